@@ -1,0 +1,139 @@
+#include "sim/host/value.h"
+
+#include <algorithm>
+
+namespace hostsim {
+
+StringTooLong::StringTooLong(std::size_t length)
+    : std::length_error("a host string holds at most 65,535 bytes; this one has " + std::to_string(length))
+{
+}
+
+Value Value::string(std::string_view bytes)
+{
+    if (bytes.size() > STRING_MAX) {
+        throw StringTooLong(bytes.size());
+    }
+    auto storage = std::make_shared<std::vector<char>>(bytes.size() + 1, '\0');
+    std::copy(bytes.begin(), bytes.end(), storage->begin());
+    Value v;
+    v.v_ = Text{std::move(storage)};
+    return v;
+}
+
+Value Value::number(double n)
+{
+    Value v;
+    v.v_ = n;
+    return v;
+}
+
+Value Value::logical(bool b)
+{
+    Value v;
+    v.v_ = b;
+    return v;
+}
+
+Value Value::date(Date d)
+{
+    Value v;
+    v.v_ = d;
+    return v;
+}
+
+Value Value::array(std::vector<Value> items)
+{
+    Value v;
+    v.v_ = std::make_shared<std::vector<Value>>(std::move(items));
+    return v;
+}
+
+Value Value::block(std::string source)
+{
+    Value v;
+    v.v_ = Block{std::move(source)};
+    return v;
+}
+
+Value::Kind Value::kind() const
+{
+    static constexpr Kind kinds[] = {Kind::nil,  Kind::character, Kind::numeric, Kind::logical,
+                                     Kind::date, Kind::array,     Kind::block};
+    return kinds[v_.index()];
+}
+
+std::string_view Value::bytes() const
+{
+    const auto& storage = *std::get<Text>(v_).bytes;
+    return {storage.data(), storage.size() - 1};
+}
+
+double Value::number() const
+{
+    return std::get<double>(v_);
+}
+
+bool Value::logical() const
+{
+    return std::get<bool>(v_);
+}
+
+Date Value::date() const
+{
+    return std::get<Date>(v_);
+}
+
+const std::vector<Value>& Value::items() const
+{
+    return *std::get<Items>(v_);
+}
+
+const std::string& Value::block_source() const
+{
+    return std::get<Block>(v_).source;
+}
+
+char* Value::storage()
+{
+    return std::get<Text>(v_).bytes->data();
+}
+
+void Value::make_private()
+{
+    auto& text = std::get<Text>(v_);
+    text.bytes = std::make_shared<std::vector<char>>(*text.bytes);
+}
+
+bool Value::shares_storage_with(const Value& other) const
+{
+    const auto* a = std::get_if<Text>(&v_);
+    const auto* b = std::get_if<Text>(&other.v_);
+    return a != nullptr && b != nullptr && a->bytes == b->bytes;
+}
+
+bool operator==(const Value& a, const Value& b)
+{
+    if (a.kind() != b.kind()) {
+        return false;
+    }
+    switch (a.kind()) {
+    case Value::Kind::nil:
+        return true;
+    case Value::Kind::character:
+        return a.bytes() == b.bytes();
+    case Value::Kind::numeric:
+        return a.number() == b.number();
+    case Value::Kind::logical:
+        return a.logical() == b.logical();
+    case Value::Kind::date:
+        return a.date() == b.date();
+    case Value::Kind::array:
+        return a.items() == b.items();
+    case Value::Kind::block:
+        return a.block_source() == b.block_source();
+    }
+    return false;
+}
+
+}  // namespace hostsim
