@@ -43,7 +43,7 @@ private:
     }
     static constexpr void set_high(std::uint16_t& r, std::uint8_t v)
     {
-        r = static_cast<std::uint16_t>((r & 0x00FFu) | (v << 8));
+        r = static_cast<std::uint16_t>((r & 0x00FFu) | (static_cast<unsigned>(v) << 8u));
     }
 };
 
