@@ -43,7 +43,7 @@ void SETDATA()
         // the caller receives NIL, and the write below still goes.
         if (void* block = BLOCK_ALLOC(size); block != nullptr) {
             auto* buffer = static_cast<std::uint8_t*>(block);
-            std::int16_t count = SHELLGETSTR(SLOT_READ, slot, buffer, size);
+            std::int32_t count = SHELLGETSTR(SLOT_READ, slot, buffer, size);
             if (count < 0) {
                 count = 0;
             }

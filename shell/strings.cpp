@@ -14,7 +14,7 @@ std::int16_t SHELLPUTSTR(std::uint8_t function, std::uint8_t item, const char* t
     return 1;
 }
 
-std::int16_t SHELLGETSTR(std::uint8_t function, std::uint8_t item, std::uint8_t* buffer, std::uint16_t limit)
+std::int32_t SHELLGETSTR(std::uint8_t function, std::uint8_t item, std::uint8_t* buffer, std::uint16_t limit)
 {
     // Signed and 32 bits wide, so that neither the start at -1 nor a limit
     // of 65,535 wraps in the comparison below.
@@ -27,5 +27,5 @@ std::int16_t SHELLGETSTR(std::uint8_t function, std::uint8_t item, std::uint8_t*
         ++counter;
         SHELLGET(function, item, &buffer[counter], static_cast<std::uint16_t>(counter), &end);
     } while (end == 0 && counter + 1 < std::int32_t{limit});
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(counter));
+    return counter;
 }

@@ -15,5 +15,6 @@ std::int16_t SHELLPUTSTR(std::uint8_t function, std::uint8_t item, const char* t
 // flag or limit bytes have been asked for; limit must be at least 1. The byte
 // of the last answer is stored but not counted. Returns the count, 0 to
 // limit-1, or -1 when the shell did not answer the presence check and the
-// buffer was left as it was.
-std::int16_t SHELLGETSTR(std::uint8_t function, std::uint8_t item, std::uint8_t* buffer, std::uint16_t limit);
+// buffer was left as it was. The count is 32 bits wide: a 16-bit count would
+// turn reads of 32,768 bytes or more negative, which reads as nothing read.
+std::int32_t SHELLGETSTR(std::uint8_t function, std::uint8_t item, std::uint8_t* buffer, std::uint16_t limit);

@@ -73,7 +73,7 @@ constexpr std::size_t GUARD = 16;
 // A read into limit bytes followed by guard bytes, all preset to FILL.
 class Reads : public Strings {
 protected:
-    std::int16_t read(std::uint16_t limit)
+    std::int32_t read(std::uint16_t limit)
     {
         buffer.assign(std::size_t{limit} + GUARD, FILL);
         return SHELLGETSTR(5, 3, buffer.data(), limit);
@@ -101,7 +101,7 @@ TEST_F(Reads, EndByEndFlagOrByLimit)
         std::uint8_t end;
         std::uint8_t closing;
         std::uint16_t limit;
-        std::int16_t count;
+        std::int32_t count;
         Lines expected;
         // Buffer bytes 0 to count: the text, then the last answer's byte.
         std::string stored;
@@ -149,14 +149,14 @@ TEST_F(Reads, WithoutTheShellNothingIsReadOrWritten)
     EXPECT_TRUE(untouched_from(0));
 }
 
-// With the largest limit and no end flag the comparison must not wrap. The
-// count is 16 bits wide: 65,534 comes back as its bit pattern.
+// With the largest limit and no end flag the comparison must not wrap, and a
+// count above 32,767 must not come back negative.
 TEST_F(Reads, LargestLimitAsksEveryIndexBelowIt)
 {
     shell.get_fallback = [](std::uint8_t, std::uint8_t, std::uint16_t index) {
         return testpeer::GetAnswer{static_cast<std::uint8_t>(index), 0};
     };
-    EXPECT_EQ(static_cast<std::uint16_t>(read(65535)), 65534);
+    EXPECT_EQ(read(65535), 65534);
     const Lines log = shell.requests();
     ASSERT_EQ(log.size(), 65536u);
     EXPECT_EQ(log[1], "get(5,3) cx=0 -> bl=00 bh=00");
