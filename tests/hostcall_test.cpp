@@ -92,6 +92,15 @@ Outcome command(const std::vector<std::string>& args, const std::string& input =
     return {status, out.str(), err.str()};
 }
 
+std::string repeat(const std::string& piece, std::size_t count)
+{
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
 TEST(Hostcall, PrintsEachKindOfValueSoThatItReadsBack)
 {
     struct Row {
@@ -171,6 +180,9 @@ TEST(Hostcall, BadInputIsReportedAtItsPlace)
         {"? REPLICATE(\"ab\", 99999999999999999999)", "t.prg:2:3: text longer than 65,535 bytes"},
         {"? REPLICATE(\"x\", 65535) + \"y\"", "t.prg:2:27: text longer than 65,535 bytes"},
         {"? \"" + std::string(65536, 'x') + "\"", "t.prg:2:3: text longer than 65,535 bytes"},
+        // A long line costs time in proportion to its length: the 65,536th
+        // one-byte text is the one too many.
+        {"? " + repeat("\"a\" + ", 65535) + "\"a\"", "t.prg:2:393213: text longer than 65,535 bytes"},
         {"? \"ok €\"", "t.prg:2:7: character U+20AC is not in code page 852"},
         {"? \"\xC3\"", "t.prg:2:4: invalid UTF-8"},
         {"? \xC3\xA9", "t.prg:2:3: syntax error: unexpected character U+00E9"},

@@ -298,28 +298,30 @@ const char* const USAGE =
 int run_sources(std::span<const Source> sources, const Options& options, std::ostream& out, std::ostream& err)
 {
     std::string_view file_name = sources.empty() ? std::string_view("-") : sources.front().file_name;
-    Pos at{0, 0};
+    std::string_view line;
+    int number = 0;
+    auto report = [&](Pos at, const char* message) {
+        out.flush();
+        err << file_name << ':' << at.line << ':' << column_of(line, at.offset) << ": " << message << '\n';
+    };
     try {
         Session session(options, out, err);
         for (const Source& source : sources) {
             file_name = source.file_name;
-            int number = 0;
-            for (std::string_view line : lines_of(source.text)) {
-                at = Pos{++number, 1};
-                session.run(parse_line(line, number));
+            number = 0;
+            for (std::string_view text : lines_of(source.text)) {
+                line = text;
+                session.run(parse_line(line, ++number));
             }
         }
     } catch (const BadInput& e) {
-        out.flush();
-        err << file_name << ':' << e.pos.line << ':' << e.pos.column << ": " << e.what() << '\n';
+        report(e.pos, e.what());
         return BAD_INPUT;
     } catch (const hostsim::StringTooLong&) {
-        out.flush();
-        err << file_name << ':' << at.line << ':' << at.column << ": text longer than 65,535 bytes\n";
+        report(Pos{number, 0}, "text longer than 65,535 bytes");
         return BAD_INPUT;
     } catch (const std::exception& e) {
-        out.flush();
-        err << file_name << ':' << at.line << ':' << at.column << ": internal error: " << e.what() << '\n';
+        report(Pos{number, 0}, (std::string("internal error: ") + e.what()).c_str());
         return INTERNAL_ERROR;
     }
     out.flush();

@@ -110,11 +110,11 @@ public:
 private:
     [[noreturn]] void fail_at(std::size_t offset, const std::string& message) const
     {
-        throw BadInput(Pos{line_number_, column_of(line_, offset)}, message);
+        throw BadInput(Pos{line_number_, offset}, message);
     }
     [[noreturn]] void fail(const Token& t, const std::string& message) const { fail_at(t.offset, message); }
 
-    Pos pos(const Token& t) const { return Pos{line_number_, column_of(line_, t.offset)}; }
+    Pos pos(const Token& t) const { return Pos{line_number_, t.offset}; }
     std::string_view spelling(const Token& t) const { return line_.substr(t.offset, t.length); }
 
     std::string describe(const Token& t) const

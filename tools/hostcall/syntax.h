@@ -2,6 +2,7 @@
 // one line of UTF-8 text. Texts are held in code page 852 already.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,10 +13,11 @@
 
 namespace hostcall {
 
-// A place in the source: line and column from 1, columns in characters.
+// A place in the source: the line from 1 and the byte offset within it; the
+// column is worked out from the line only when an error is reported.
 struct Pos {
     int line = 0;
-    int column = 0;
+    std::size_t offset = 0;
 };
 
 // Bad input: reported as FILE:LINE:COLUMN: message.
