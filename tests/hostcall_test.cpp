@@ -120,6 +120,7 @@ TEST(Hostcall, PrintsEachKindOfValueSoThatItReadsBack)
         {"? CHR(0) + CHR(31) + CHR(127), CHR(32) + CHR(126)", "CHR(0) + CHR(31) + CHR(127) \" ~\""},
         {"? LEN(\"ąb\"), LEN(REPLICATE(\"ab\", 32767)), LEN(REPLICATE(\"\", 99999999999999999999))", "2 65534 0"},
         {"x := 'a' // comment", ""},
+        {"? \"a // b && c\"", "\"a // b && c\""},
         {"? 1 && comment", "1"},
         {"  * ? 2", ""},
         {"? is_shell(), IS_Shell()", ".T. .T."},

@@ -22,15 +22,6 @@ using hostsim::Arg;
 using hostsim::Value;
 using Kind = Value::Kind;
 
-std::string upper(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
 const char* kind_name(const Value& v)
 {
     switch (v.kind()) {

@@ -27,15 +27,6 @@ bool digit(char c)
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-std::string upper(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
 std::string code_point(char32_t c)
 {
     char buf[16];
@@ -499,6 +490,15 @@ private:
 };
 
 }  // namespace
+
+std::string upper(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
 
 int column_of(std::string_view line, std::size_t offset)
 {

@@ -58,6 +58,9 @@ struct Statement {
 // Parses one line (without its line end). Throws BadInput.
 Statement parse_line(std::string_view line, int line_number);
 
+// Names of functions and variables compare case-insensitively.
+std::string upper(std::string_view s);
+
 // Column of a byte offset within a line: characters before it, plus 1.
 int column_of(std::string_view line, std::size_t offset);
 
