@@ -92,11 +92,11 @@ Outcome command(const std::vector<std::string>& args, const std::string& input =
     return {status, out.str(), err.str()};
 }
 
-std::string repeat(const std::string& piece, std::size_t count)
+std::string repeat(const std::string& text, std::size_t count)
 {
     std::string out;
     for (std::size_t i = 0; i < count; ++i) {
-        out += piece;
+        out += text;
     }
     return out;
 }
