@@ -10,14 +10,14 @@
 std::ptrdiff_t CPXFINDANY(const unsigned char* bytes, std::size_t length, const unsigned char* set,
                           std::size_t set_length)
 {
-    // One membership bit per byte value, so each text byte costs one test
+    // One membership flag per byte value, so each text byte costs one test
     // however long the set.
-    std::array<std::uint64_t, 4> member{};
+    std::array<bool, 256> member{};
     for (std::size_t i = 0; i < set_length; ++i) {
-        member[set[i] >> 6] |= std::uint64_t{1} << (set[i] & 63);
+        member[set[i]] = true;
     }
     for (std::size_t p = 0; p < length; ++p) {
-        if ((member[bytes[p] >> 6] >> (bytes[p] & 63)) & 1) {
+        if (member[bytes[p]]) {
             return static_cast<std::ptrdiff_t>(p);
         }
     }
@@ -72,13 +72,12 @@ void CPXCHANGE()
         return_unchanged(text, n);
         return;
     }
-    const CpxTable& from = CPX_TABLES[static_cast<std::size_t>(source - 1)];
 
     // The overstrike form takes two more bytes for each letter; the block
     // limit refuses a result that outgrows it.
     std::size_t m = n;
     if (target == CPX_OVERSTRIKE) {
-        m += 2 * CPXCOUNT(as_bytes(text), n, from);
+        m += 2 * CPXCOUNT(as_bytes(text), n, CPX_TABLES[static_cast<std::size_t>(source - 1)]);
     }
     auto* block = static_cast<unsigned char*>(BLOCK_ALLOC(m));
     if (block == nullptr) {
@@ -86,10 +85,9 @@ void CPXCHANGE()
         return;
     }
     if (target == CPX_OVERSTRIKE) {
-        cpx_overstrike(as_bytes(text), n, block, cpx_letters(from));
+        cpx_overstrike(as_bytes(text), n, block, cpx_letters(source));
     } else {
-        const CpxMap map = cpx_map(from, CPX_TABLES[static_cast<std::size_t>(target - 1)]);
-        cpx_translate(convert_kernel(), as_bytes(text), n, block, map);
+        cpx_translate(convert_kernel(), as_bytes(text), n, block, cpx_map(source, target));
     }
     RETURN_STRING_LEN(reinterpret_cast<const char*>(block), static_cast<std::uint16_t>(m));
     STORE_INTEGER(static_cast<std::int32_t>(m - n), 4);

@@ -20,18 +20,21 @@ std::size_t CPXCOUNT(const unsigned char* bytes, std::size_t length, const CpxTa
 // The letter of every byte value under a source table: 0 for none, else k + 1
 // for the first entry k that holds it.
 using CpxLetters = std::array<unsigned char, 256>;
-CpxLetters cpx_letters(const CpxTable& source);
+// For source code page number 1 to 6.
+const CpxLetters& cpx_letters(int source);
 
-// A conversion between two letter tables as a translation of every byte
-// value, and the same as the list of bytes that change (at most 18, each
-// byte once), for kernels that compare rather than look up.
+// A conversion between two letter tables: the translation of every byte
+// value, and the same as the difference (translation XOR byte) in rows of 16
+// by the byte's high four bits, with the rows that hold any difference, for
+// kernels that look up four bits at a time.
 struct CpxMap {
     std::array<unsigned char, 256> to;
-    std::array<unsigned char, CPX_LETTERS> changed_from;
-    std::array<unsigned char, CPX_LETTERS> changed_to;
-    std::size_t changes;
+    std::array<std::array<unsigned char, 16>, 16> delta;
+    std::array<unsigned char, 16> rows;
+    std::size_t row_count;
 };
-CpxMap cpx_map(const CpxTable& source, const CpxTable& target);
+// For source and target code page numbers 1 to 6; constant data.
+const CpxMap& cpx_map(int source, int target);
 
 // Writes the translation of the n bytes at in to out; the two do not overlap.
 void cpx_translate(ConvertKernel kernel, const unsigned char* in, std::size_t n, unsigned char* out,

@@ -80,7 +80,7 @@ TEST_P(Kernels, TranslateMatchesLetterByLetter)
             SCOPED_TRACE(testing::Message() << source << " to " << target);
             const CpxTable& from = CPX_TABLES[static_cast<std::size_t>(source - 1)];
             const CpxTable& to = CPX_TABLES[static_cast<std::size_t>(target - 1)];
-            const CpxMap map = cpx_map(from, to);
+            const CpxMap& map = cpx_map(source, target);
             for (const Bytes& text : inputs) {
                 Bytes out(text.size());
                 cpx_translate(GetParam(), text.data(), text.size(), out.data(), map);
