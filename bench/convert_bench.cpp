@@ -73,6 +73,11 @@ const std::string& overstrike_source()
     return text;
 }
 
+void bytes_per_iteration(benchmark::State& state, std::size_t bytes)
+{
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
 HostFunction resolved(const char* name)
 {
     HostFunction fn = g_host->resolve(name);
@@ -100,7 +105,7 @@ void change(benchmark::State& state, const std::string& text, int target)
     if (target == CPX_OVERSTRIKE && added.number() == 0) {
         state.SkipWithError("the text was not converted");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    bytes_per_iteration(state, text.size());
 }
 
 bool g_iconv_failed = false;
@@ -129,7 +134,7 @@ void iconv_852(benchmark::State& state, const std::string& text)
         benchmark::ClobberMemory();
     }
     iconv_close(cd);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    bytes_per_iteration(state, text.size());
 }
 
 void copy(benchmark::State& state, std::size_t length)
@@ -141,7 +146,7 @@ void copy(benchmark::State& state, std::size_t length)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * length));
+    bytes_per_iteration(state, length);
 }
 
 void strip_overstrike(benchmark::State& state)
@@ -162,7 +167,7 @@ void strip_overstrike(benchmark::State& state)
     if (result.length() != overstrike_source().size()) {
         state.SkipWithError("the overstrike form was not stripped");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * overstrike.length()));
+    bytes_per_iteration(state, overstrike.length());
 }
 
 void shadow(benchmark::State& state)
@@ -175,7 +180,7 @@ void shadow(benchmark::State& state)
         result = g_host->call(fn, args);
         benchmark::DoNotOptimize(result);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SCREEN));
+    bytes_per_iteration(state, SCREEN);
 }
 
 // Names under which the ratios find the runs.

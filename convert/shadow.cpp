@@ -35,7 +35,9 @@ __attribute__((target("avx2"))) void paint_avx2(unsigned char* image, std::size_
     paint_scalar(image + i, n - i, attribute);
 }
 
-// Masked stores write the odd bytes alone; nothing is read.
+// Each 64 bytes take the attribute in their odd bytes under a mask and are
+// stored whole, so that the host's copy of the result reads them from the
+// store buffer; the last part block goes through a masked store.
 __attribute__((target("avx512f,avx512bw"))) void paint_avx512(unsigned char* image, std::size_t n,
                                                                unsigned char attribute)
 {
@@ -43,7 +45,8 @@ __attribute__((target("avx512f,avx512bw"))) void paint_avx512(unsigned char* ima
     constexpr std::uint64_t odd = 0xAAAAAAAAAAAAAAAAull;
     std::size_t i = 0;
     for (; i + 64 <= n; i += 64) {
-        _mm512_mask_storeu_epi8(image + i, _cvtu64_mask64(odd), cells);
+        const __m512i x = _mm512_loadu_si512(image + i);
+        _mm512_storeu_si512(image + i, _mm512_mask_mov_epi8(x, _cvtu64_mask64(odd), cells));
     }
     if (i < n) {
         const std::uint64_t part = ~std::uint64_t{0} >> (64 - (n - i));
