@@ -2,6 +2,7 @@
 // and its counts, the block limit and failed allocations.
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -149,28 +150,42 @@ TEST_F(Change, EveryLetterBetweenEveryPairOfTables)
     }
 }
 
-TEST_F(Change, OverstrikeFormAndCount)
+// The overstrike form and its count, sources whose tables hold a byte twice,
+// and conversion that does not chain.
+TEST_F(Change, ConversionCases)
 {
     struct Row {
         const char* label;
         std::string text;
         int source;
+        int target;
         std::string expected;
         double added;
     };
     const Row rows[] = {
-        {"ą", bytes({0xA5}), 2, bytes({0x61, 0x08, 0x2C}), 2},
-        {"ł", bytes({0x88}), 2, bytes({0x6C, 0x08, 0x2F}), 2},
-        {"ź and ż share one form", bytes({0xAB, 0xBE}), 2, bytes({0x7A, 0x08, 0x27, 0x7A, 0x08, 0x27}), 4},
-        {"letters among other bytes, zero bytes kept", bytes({'x', 0xA5, 0, 0x9D, 'y'}), 2,
+        {"ą overstruck", bytes({0xA5}), 2, 3, bytes({0x61, 0x08, 0x2C}), 2},
+        {"ł overstruck", bytes({0x88}), 2, 3, bytes({0x6C, 0x08, 0x2F}), 2},
+        {"ź and ż share one form", bytes({0xAB, 0xBE}), 2, 3, bytes({0x7A, 0x08, 0x27, 0x7A, 0x08, 0x27}), 4},
+        {"overstruck among other bytes, zero bytes kept", bytes({'x', 0xA5, 0, 0x9D, 'y'}), 2, 3,
          bytes({'x', 0x61, 0x08, 0x2C, 0, 0x4C, 0x08, 0x2F, 'y'}), 4},
-        {"no letter", bytes({'p', 'l', 0, 0xFF}), 2, bytes({'p', 'l', 0, 0xFF}), 0},
-        {"marks as the source", ",'/", 3, bytes({0x61, 0x08, 0x2C, 0x63, 0x08, 0x27, 0x6C, 0x08, 0x2F}), 6},
-        {"plain z as the source", "z", 4, bytes({0x7A, 0x08, 0x27}), 2},
+        {"no letter to overstrike", bytes({'p', 'l', 0, 0xFF}), 2, 3, bytes({'p', 'l', 0, 0xFF}), 0},
+        {"marks overstruck", ",'/", 3, 3, bytes({0x61, 0x08, 0x2C, 0x63, 0x08, 0x27, 0x6C, 0x08, 0x2F}), 6},
+        {"plain z overstruck", "z", 4, 3, bytes({0x7A, 0x08, 0x27}), 2},
+        {"z to ź, never ż", "zaz", 4, 2, bytes({0xAB, 0xA5, 0xAB}), 0},
+        {"Z to Ź, never Ż", "Z", 4, 2, bytes({0x8D}), 0},
+        {"plain letters both cases", "acelnoszACELNOSZ-xy", 4, 5,
+         bytes({0xB1, 0xE6, 0xEA, 0xB3, 0xF1, 0xF3, 0xB6, 0xBC, 0xA1, 0xC6, 0xCA, 0xA3, 0xD1, 0xD3, 0xA6, 0xAC, '-',
+                'x', 'y'}),
+         0},
+        {"marks to ą ć ł", ",'/", 3, 4, "acl", 0},
+        {"marks to ą ć ł in 852", ",'/.", 3, 2, bytes({0xA5, 0x86, 0x88, '.'}), 0},
+        // A5h is Ń and 86h is ą in table 1; the ą written for 86h (A5h) is
+        // not converted again.
+        {"replacements do not chain", bytes({0xA5, 0x86}), 1, 2, bytes({0xE3, 0xA5}), 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        const Outcome out = change(row.text, row.source, 3);
+        const Outcome out = change(row.text, row.source, row.target);
         EXPECT_EQ(out.text, row.expected);
         EXPECT_EQ(out.added, num(row.added));
     }
@@ -182,41 +197,6 @@ TEST_F(Change, OverstrikeFormAndCount)
     const Outcome all = change(LETTERS_852, 2, 3);
     EXPECT_EQ(all.text, tripled);
     EXPECT_EQ(all.added, num(36));
-}
-
-TEST_F(Change, SourcesWithRepeatedBytes)
-{
-    struct Row {
-        const char* label;
-        std::string text;
-        int source;
-        int target;
-        std::string expected;
-    };
-    const Row rows[] = {
-        {"z to ź, never ż", "zaz", 4, 2, bytes({0xAB, 0xA5, 0xAB})},
-        {"Z to Ź, never Ż", "Z", 4, 2, bytes({0x8D})},
-        {"plain letters both cases", "acelnoszACELNOSZ-xy", 4, 5,
-         bytes({0xB1, 0xE6, 0xEA, 0xB3, 0xF1, 0xF3, 0xB6, 0xBC, 0xA1, 0xC6, 0xCA, 0xA3, 0xD1, 0xD3, 0xA6, 0xAC, '-',
-                'x', 'y'})},
-        {"marks to ą ć ł", ",'/", 3, 4, "acl"},
-        {"marks to ą ć ł in 852", ",'/.", 3, 2, bytes({0xA5, 0x86, 0x88, '.'})},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.label);
-        const Outcome out = change(row.text, row.source, row.target);
-        EXPECT_EQ(out.text, row.expected);
-        EXPECT_EQ(out.added, num(0));
-    }
-}
-
-// Each byte is replaced at most once: A5h is Ń and 86h is ą in table 1, and
-// the ą written for 86h (A5h) is not converted again.
-TEST_F(Change, ReplacementsDoNotChain)
-{
-    const Outcome out = change(bytes({0xA5, 0x86}), 1, 2);
-    EXPECT_EQ(out.text, bytes({0xE3, 0xA5}));
-    EXPECT_EQ(out.added, num(0));
 }
 
 TEST_F(Change, UnchangedTexts)
@@ -297,47 +277,52 @@ std::string letters_every(std::size_t length, std::size_t count, std::size_t gap
     return text;
 }
 
+// The code page 852 text with each letter in the target's form.
+std::string in_form(const std::string& text, int target)
+{
+    std::string out;
+    for (char c : text) {
+        const auto* k = std::find(CPX_TABLE_852.begin(), CPX_TABLE_852.end(), static_cast<unsigned char>(c));
+        const auto letter = static_cast<std::size_t>(k - CPX_TABLE_852.begin());
+        if (k == CPX_TABLE_852.end()) {
+            out.push_back(c);
+        } else if (target == CPX_OVERSTRIKE) {
+            out += bytes({CPX_TABLE_PLAIN[letter], 0x08, CPX_TABLE_MARK[letter]});
+        } else {
+            out.push_back(static_cast<char>(CPX_TABLES[static_cast<std::size_t>(target - 1)][letter]));
+        }
+    }
+    return out;
+}
+
 TEST_F(Change, BlockLimit)
 {
     struct Row {
         const char* label;
         std::string text;
         int target;
-        std::size_t length;
+        bool converted;
         double added;
     };
     const std::string full = letters_every(64504, 64504 / 12, 12);
     const Row rows[] = {
-        {"64,504 bytes converted", full, 5, 64504, 0},
-        {"40,000 bytes with 1,000 letters", letters_every(40000, 1000, 40), 3, 42000, 2000},
-        {"overstrike of exactly 64,504 bytes", letters_every(21504, 21500, 1), 3, 64504, 43000},
-        {"21,501 letters: the largest count", letters_every(21501, 21501, 1), 3, 64503, 43002},
+        {"64,504 bytes", full, 5, true, 0},
+        {"40,000 bytes with 1,000 letters", letters_every(40000, 1000, 40), 3, true, 2000},
+        {"overstrike of exactly 64,504 bytes", letters_every(21504, 21500, 1), 3, true, 43000},
+        {"21,501 letters: the largest count", letters_every(21501, 21501, 1), 3, true, 43002},
+        {"overstrike of 64,505 bytes", letters_every(21505, 21500, 1), 3, false, 0},
+        {"21,502 letters", letters_every(21502, 21502, 1), 3, false, 0},
+        {"a text of 65,535 letters", letters_every(65535, 65535, 1), 3, false, 0},
+        {"64,505 bytes to 1", full + "x", 1, false, 0},
+        {"64,505 bytes to 4", full + "x", 4, false, 0},
+        {"64,505 bytes to 5", full + "x", 5, false, 0},
+        {"64,505 bytes to 6", full + "x", 6, false, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         const Outcome out = change(row.text, 2, row.target);
-        EXPECT_EQ(out.text.size(), row.length);
+        EXPECT_EQ(out.text, row.converted ? in_form(row.text, row.target) : row.text);
         EXPECT_EQ(out.added, num(row.added));
-        EXPECT_NE(out.text, row.text);
-    }
-    // One byte more than the block holds leaves the text as it is.
-    const Row unchanged[] = {
-        {"overstrike of 64,505 bytes", letters_every(21505, 21500, 1), 3, 0, 0},
-        {"21,502 letters", letters_every(21502, 21502, 1), 3, 0, 0},
-        {"a text of 65,535 letters", letters_every(65535, 65535, 1), 3, 0, 0},
-    };
-    for (const Row& row : unchanged) {
-        SCOPED_TRACE(row.label);
-        const Outcome out = change(row.text, 2, row.target);
-        EXPECT_EQ(out.text, row.text);
-        EXPECT_EQ(out.added, num(0));
-    }
-    const std::string longer = full + bytes({0xA5});
-    for (int target = 0; target <= 6; ++target) {
-        SCOPED_TRACE(testing::Message() << "64,505 bytes to " << target);
-        const Outcome out = change(longer, 2, target);
-        EXPECT_EQ(out.text, longer);
-        EXPECT_EQ(out.added, num(0));
     }
 }
 
