@@ -210,25 +210,39 @@ void register_all()
     add(MEMCPY_SCREEN, [](benchmark::State& s) { copy(s, SCREEN); });
 }
 
-// Keeps the time per call of every run, the fastest of any repetitions.
+// Keeps the time per call of every benchmark: the median where repetitions
+// give one, else the fastest run.
 class Recorder : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                const std::string name = run.run_name.function_name;
-                const double ns = run.GetAdjustedRealTime();
-                auto it = times.find(name);
-                if (it == times.end() || ns < it->second) {
-                    times[name] = ns;
+            const std::string name = run.run_name.function_name;
+            const double ns = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians[name] = ns;
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                auto it = fastest.find(name);
+                if (it == fastest.end() || ns < it->second) {
+                    fastest[name] = ns;
                 }
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    std::map<std::string, double> times;
+    std::map<std::string, double> times() const
+    {
+        std::map<std::string, double> all = fastest;
+        for (const auto& [name, ns] : medians) {
+            all[name] = ns;
+        }
+        return all;
+    }
+
+private:
+    std::map<std::string, double> medians;
+    std::map<std::string, double> fastest;
 };
 
 void print_ratios(const std::map<std::string, double>& times)
@@ -303,7 +317,7 @@ int main(int argc, char** argv)
 
     Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
-    print_ratios(recorder.times);
+    print_ratios(recorder.times());
     benchmark::Shutdown();
     return 0;
 }
