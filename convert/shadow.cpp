@@ -36,8 +36,7 @@ __attribute__((target("avx2"))) void paint_avx2(unsigned char* image, std::size_
 }
 
 // Each 64 bytes take the attribute in their odd bytes under a mask and are
-// stored whole, so that the host's copy of the result reads them from the
-// store buffer; the last part block goes through a masked store.
+// stored whole; the last part block goes through a masked store.
 __attribute__((target("avx512f,avx512bw"))) void paint_avx512(unsigned char* image, std::size_t n,
                                                                unsigned char attribute)
 {
