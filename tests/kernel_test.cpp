@@ -1,6 +1,7 @@
 // Every conversion kernel, forced in turn, against the letter-by-letter
 // conversion and the byte-by-byte recolouring, over every byte value, texts
 // of every length around the vector widths, and random texts.
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +10,12 @@
 #include "convert/kernel.h"
 #include "convert/shadow.h"
 #include "support.h"
+
+// Test names and messages show the kernel by name.
+void PrintTo(ConvertKernel kernel, std::ostream* os)
+{
+    *os << convert_kernel_name(kernel);
+}
 
 namespace {
 
