@@ -12,13 +12,13 @@ using hostsim::Value;
 
 namespace {
 
-Runtime::Frame* frame()
+inline Runtime::Frame* frame()
 {
     Runtime* rt = Runtime::current();
     return rt == nullptr ? nullptr : rt->frame();
 }
 
-Arg* arg(int n)
+inline Arg* arg(int n)
 {
     Runtime::Frame* f = frame();
     if (f == nullptr || n < 1 || static_cast<std::size_t>(n) > f->args.size()) {
@@ -27,7 +27,7 @@ Arg* arg(int n)
     return &f->args[static_cast<std::size_t>(n) - 1];
 }
 
-const Value* read(int n)
+inline const Value* read(int n)
 {
     const Arg* a = arg(n);
     return a == nullptr ? nullptr : &a->read();
@@ -60,6 +60,10 @@ std::int16_t low_16_bits(double d)
 {
     if (!std::isfinite(d)) {
         return 0;
+    }
+    // Within 32 bits the conversion truncates toward zero by itself.
+    if (d > -2147483648.0 && d < 2147483648.0) {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::int32_t>(d)));
     }
     double r = std::fmod(std::trunc(d), 65536.0);
     if (r < 0) {

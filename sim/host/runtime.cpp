@@ -1,5 +1,6 @@
 #include "sim/host/runtime.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -8,8 +9,6 @@
 
 namespace hostsim {
 namespace {
-
-Runtime* g_current = nullptr;
 
 constexpr std::size_t NAME_MAX_LENGTH = 10;
 
@@ -45,8 +44,8 @@ UnknownFunction::UnknownFunction(std::string_view name)
 
 Allocator::~Allocator()
 {
-    for (auto& [block, size] : blocks_) {
-        delete[] static_cast<const unsigned char*>(block);
+    for (const Block& b : blocks_) {
+        delete[] static_cast<const unsigned char*>(b.block);
     }
 }
 
@@ -64,7 +63,7 @@ void* Allocator::alloc(std::size_t size)
         return nullptr;
     }
     auto* block = new unsigned char[size];
-    blocks_.emplace(block, size);
+    blocks_.push_back({block, size});
     return block;
 }
 
@@ -73,38 +72,33 @@ void Allocator::free(void* block)
     if (block == nullptr) {
         return;
     }
-    auto it = blocks_.find(block);
-    if (it == blocks_.end()) {
+    auto it = std::find_if(blocks_.rbegin(), blocks_.rend(), [&](const Block& b) { return b.block == block; });
+    if (it == blocks_.rend()) {
         std::fprintf(stderr, "host: BLOCK_FREE of a pointer that is not a live host block\n");
         std::abort();
     }
-    blocks_.erase(it);
+    blocks_.erase(std::next(it).base());
     delete[] static_cast<unsigned char*>(block);
 }
 
 std::size_t Allocator::size_of(const void* block) const
 {
-    auto it = blocks_.find(block);
-    return it == blocks_.end() ? 0 : it->second;
+    auto it = std::find_if(blocks_.begin(), blocks_.end(), [&](const Block& b) { return b.block == block; });
+    return it == blocks_.end() ? 0 : it->size;
 }
 
 Runtime::Runtime()
 {
-    if (g_current != nullptr) {
+    if (current_ != nullptr) {
         std::fprintf(stderr, "host: only one runtime at a time\n");
         std::abort();
     }
-    g_current = this;
+    current_ = this;
 }
 
 Runtime::~Runtime()
 {
-    g_current = nullptr;
-}
-
-Runtime* Runtime::current()
-{
-    return g_current;
+    current_ = nullptr;
 }
 
 void Runtime::install(std::span<const HostSymbol> table)

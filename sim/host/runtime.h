@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/extend.h"
@@ -59,7 +58,13 @@ public:
     std::size_t size_of(const void* block) const;
 
 private:
-    std::unordered_map<const void*, std::size_t> blocks_;
+    struct Block {
+        const void* block;
+        std::size_t size;
+    };
+    // Few blocks are live at once: a list searched from the newest costs no
+    // allocation per block once it has grown.
+    std::vector<Block> blocks_;
     unsigned fail_next_ = 0;
     bool fail_all_ = false;
     std::size_t requests_ = 0;
@@ -94,7 +99,7 @@ public:
     Allocator& allocator() { return allocator_; }
 
     // The runtime that the extension operations act on, or null.
-    static Runtime* current();
+    static Runtime* current() { return current_; }
 
     struct Frame {
         std::vector<Arg> args;
@@ -107,6 +112,7 @@ private:
     std::map<std::string, HostFunction, std::less<>> symbols_;
     Allocator allocator_;
     Frame* frame_ = nullptr;
+    static inline Runtime* current_ = nullptr;
     bool copy_strings_ = false;
 };
 

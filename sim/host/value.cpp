@@ -14,8 +14,11 @@ Value Value::string(std::string_view bytes)
     if (bytes.size() > STRING_MAX) {
         throw StringTooLong(bytes.size());
     }
-    auto storage = std::make_shared<std::vector<char>>(bytes.size() + 1, '\0');
-    std::copy(bytes.begin(), bytes.end(), storage->begin());
+    // Exactly the bytes and the zero after them, written once.
+    auto storage = std::make_shared<std::vector<char>>();
+    storage->reserve(bytes.size() + 1);
+    storage->assign(bytes.begin(), bytes.end());
+    storage->push_back('\0');
     Value v;
     v.v_ = Text{std::move(storage)};
     return v;
@@ -54,13 +57,6 @@ Value Value::block(std::string source)
     Value v;
     v.v_ = Block{std::move(source)};
     return v;
-}
-
-Value::Kind Value::kind() const
-{
-    static constexpr Kind kinds[] = {Kind::nil,  Kind::character, Kind::numeric, Kind::logical,
-                                     Kind::date, Kind::array,     Kind::block};
-    return kinds[v_.index()];
 }
 
 std::string_view Value::bytes() const
@@ -102,7 +98,10 @@ char* Value::storage()
 void Value::make_private()
 {
     auto& text = std::get<Text>(v_);
-    text.bytes = std::make_shared<std::vector<char>>(*text.bytes);
+    // Storage held by this value alone is private already.
+    if (text.bytes.use_count() > 1) {
+        text.bytes = std::make_shared<std::vector<char>>(*text.bytes);
+    }
 }
 
 bool Value::shares_storage_with(const Value& other) const

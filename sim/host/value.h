@@ -43,7 +43,8 @@ public:
     // A code block; the host keeps its source text only.
     static Value block(std::string source);
 
-    Kind kind() const;
+    // The alternatives of the variant stand in the order of Kind.
+    Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool is(Kind k) const { return kind() == k; }
 
     // Each accessor requires the matching kind.
