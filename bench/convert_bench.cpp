@@ -1,6 +1,6 @@
 // _CPXCHANGE, _CPXSTRIP and SETSHADOW called as compiled host code calls
-// them: through the stand-in host, by a symbol resolved once, each call with
-// its own copy of an argument list laid out once. Each stands beside its
+// them: through the stand-in host, by a symbol resolved once, on an argument
+// list laid out once, as compiled code pushes its arguments. Each stands beside its
 // reference, and the ratios are printed at the end.
 //
 //   convert_bench [--kernel=scalar|avx2|avx512vbmi] [benchmark flags]
@@ -92,11 +92,11 @@ void change(benchmark::State& state, const std::string& text, int target)
 {
     const HostFunction fn = resolved("_CPXCHANGE");
     Value added;
-    const std::vector<Arg> args{Arg::by_value(Value::string(text)), Arg::by_value(Value::number(2)),
+    std::vector<Arg> args{Arg::by_value(Value::string(text)), Arg::by_value(Value::number(2)),
                                 Arg::by_value(Value::number(target)), Arg::by_ref(added)};
     Value result;
     for (auto _ : state) {
-        result = g_host->call(fn, args);
+        result = g_host->call_in_place(fn, args);
         benchmark::DoNotOptimize(result);
     }
     if (target != CPX_OVERSTRIKE && result.length() != text.size()) {
@@ -157,11 +157,11 @@ void strip_overstrike(benchmark::State& state)
                                                                    Arg::by_value(Value::number(2)),
                                                                    Arg::by_value(Value::number(3)), Arg::by_ref(added)});
     Value removed;
-    const std::vector<Arg> args{Arg::by_value(overstrike), Arg::by_value(Value::logical(true)),
+    std::vector<Arg> args{Arg::by_value(overstrike), Arg::by_value(Value::logical(true)),
                                 Arg::by_value(Value::logical(false)), Arg::by_ref(removed)};
     Value result;
     for (auto _ : state) {
-        result = g_host->call(fn, args);
+        result = g_host->call_in_place(fn, args);
         benchmark::DoNotOptimize(result);
     }
     if (result.length() != overstrike_source().size()) {
@@ -174,10 +174,10 @@ void shadow(benchmark::State& state)
 {
     const HostFunction fn = resolved("SETSHADOW");
     Value image = Value::string(long_text().substr(0, SCREEN));
-    const std::vector<Arg> args{Arg::by_ref(image), Arg::by_value(Value::number(8)), Arg::by_value(Value::number(0))};
+    std::vector<Arg> args{Arg::by_ref(image), Arg::by_value(Value::number(8)), Arg::by_value(Value::number(0))};
     Value result;
     for (auto _ : state) {
-        result = g_host->call(fn, args);
+        result = g_host->call_in_place(fn, args);
         benchmark::DoNotOptimize(result);
     }
     bytes_per_iteration(state, SCREEN);

@@ -139,7 +139,12 @@ Value Runtime::call(std::string_view name, std::vector<Arg> args)
 
 Value Runtime::call(HostFunction function, std::vector<Arg> args)
 {
-    Frame frame{std::move(args), Value{}};
+    return call_in_place(function, args);
+}
+
+Value Runtime::call_in_place(HostFunction function, std::span<Arg> args)
+{
+    Frame frame{args, Value{}};
     if (copy_strings_) {
         for (Arg& a : frame.args) {
             if (!a.by_reference() && a.value.is(Value::Kind::character)) {

@@ -90,6 +90,10 @@ public:
     // Calls a public function; the result is NIL unless it returns one.
     Value call(std::string_view name, std::vector<Arg> args);
     Value call(HostFunction function, std::vector<Arg> args);
+    // The same on an argument list the caller laid out, as compiled code
+    // pushes its arguments: used in place, without a copy. Writes through a
+    // string passed by value reach the list's own values.
+    Value call_in_place(HostFunction function, std::span<Arg> args);
 
     // Copy string arguments passed by value before a call, so that writes
     // through ARG_STRING do not reach the caller's variable.
@@ -102,7 +106,7 @@ public:
     static Runtime* current() { return current_; }
 
     struct Frame {
-        std::vector<Arg> args;
+        std::span<Arg> args;
         Value result;
     };
     // The call in progress, or null between calls.

@@ -9,18 +9,29 @@ StringTooLong::StringTooLong(std::size_t length)
 {
 }
 
+SharedBytes::SharedBytes(std::string_view bytes)
+    : block_(static_cast<Header*>(::operator new(sizeof(Header) + bytes.size() + 1)))
+{
+    block_->references = 1;
+    block_->length = bytes.size();
+    std::copy(bytes.begin(), bytes.end(), data());
+    data()[bytes.size()] = '\0';
+}
+
+SharedBytes::~SharedBytes()
+{
+    if (block_ != nullptr && --block_->references == 0) {
+        ::operator delete(block_);
+    }
+}
+
 Value Value::string(std::string_view bytes)
 {
     if (bytes.size() > STRING_MAX) {
         throw StringTooLong(bytes.size());
     }
-    // Exactly the bytes and the zero after them, written once.
-    auto storage = std::make_shared<std::vector<char>>();
-    storage->reserve(bytes.size() + 1);
-    storage->assign(bytes.begin(), bytes.end());
-    storage->push_back('\0');
     Value v;
-    v.v_ = Text{std::move(storage)};
+    v.v_ = Text{SharedBytes(bytes)};
     return v;
 }
 
@@ -61,8 +72,8 @@ Value Value::block(std::string source)
 
 std::string_view Value::bytes() const
 {
-    const auto& storage = *std::get<Text>(v_).bytes;
-    return {storage.data(), storage.size() - 1};
+    const SharedBytes& storage = std::get<Text>(v_).bytes;
+    return {storage.data(), storage.size()};
 }
 
 double Value::number() const
@@ -92,7 +103,7 @@ const std::string& Value::block_source() const
 
 char* Value::storage()
 {
-    return std::get<Text>(v_).bytes->data();
+    return std::get<Text>(v_).bytes.data();
 }
 
 void Value::make_private()
@@ -100,7 +111,7 @@ void Value::make_private()
     auto& text = std::get<Text>(v_);
     // Storage held by this value alone is private already.
     if (text.bytes.use_count() > 1) {
-        text.bytes = std::make_shared<std::vector<char>>(*text.bytes);
+        text.bytes = SharedBytes(std::string_view(text.bytes.data(), text.bytes.size()));
     }
 }
 
@@ -108,7 +119,7 @@ bool Value::shares_storage_with(const Value& other) const
 {
     const auto* a = std::get_if<Text>(&v_);
     const auto* b = std::get_if<Text>(&other.v_);
-    return a != nullptr && b != nullptr && a->bytes == b->bytes;
+    return a != nullptr && b != nullptr && a->bytes.same_block(b->bytes);
 }
 
 bool operator==(const Value& a, const Value& b)

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -27,6 +28,40 @@ struct Date {
     int month = 0;
     int day = 0;
     friend bool operator==(const Date&, const Date&) = default;
+};
+
+// The bytes of a string and the zero byte after them in one block of exactly
+// that size, so a sanitizer sees a read past the zero. Counted references:
+// the host runs on one thread, so the count needs no atomics.
+class SharedBytes {
+public:
+    SharedBytes() = default;
+    explicit SharedBytes(std::string_view bytes);
+    SharedBytes(const SharedBytes& other) noexcept : block_(other.block_)
+    {
+        if (block_ != nullptr) {
+            ++block_->references;
+        }
+    }
+    SharedBytes(SharedBytes&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    SharedBytes& operator=(SharedBytes other) noexcept
+    {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~SharedBytes();
+
+    char* data() const { return reinterpret_cast<char*>(block_ + 1); }
+    std::size_t size() const { return block_->length; }
+    std::size_t use_count() const { return block_ == nullptr ? 0 : block_->references; }
+    bool same_block(const SharedBytes& other) const { return block_ == other.block_; }
+
+private:
+    struct Header {
+        std::size_t references;
+        std::size_t length;
+    };
+    Header* block_ = nullptr;
 };
 
 class Value {
@@ -67,7 +102,7 @@ public:
 
 private:
     struct Text {
-        std::shared_ptr<std::vector<char>> bytes;  // contents plus a zero byte
+        SharedBytes bytes;
     };
     struct Block {
         std::string source;
