@@ -26,26 +26,29 @@ wire::Request presence(std::uint8_t al)
     return r;
 }
 
-wire::Request put(std::uint8_t f, std::uint8_t item, std::uint16_t cx, std::uint8_t bl, std::uint8_t bh)
+wire::Request request(std::uint8_t f, std::uint8_t item, std::uint16_t cx)
 {
     wire::Request r;
     r.sent.set_ah(0xF1);
     r.sent.set_al(f);
     r.sent.set_dl(item);
     r.sent.cx = cx;
+    return r;
+}
+
+wire::Request put(std::uint8_t f, std::uint8_t item, std::uint16_t cx, std::uint8_t bl, std::uint8_t bh)
+{
+    wire::Request r = request(f, item, cx);
     r.sent.set_bl(bl);
     r.sent.set_bh(bh);
     r.answered = r.sent;
     return r;
 }
 
+// The answer's value byte and end flag.
 wire::Request get(std::uint8_t f, std::uint8_t item, std::uint16_t cx, std::uint8_t bl, std::uint8_t bh)
 {
-    wire::Request r;
-    r.sent.set_ah(0xF1);
-    r.sent.set_al(f);
-    r.sent.set_dl(item);
-    r.sent.cx = cx;
+    wire::Request r = request(f, item, cx);
     r.answered = r.sent;
     r.answered.set_bl(bl);
     r.answered.set_bh(bh);
