@@ -50,8 +50,19 @@ std::string show(const Value& v)
     switch (v.kind()) {
     case Value::Kind::nil:
         return "NIL";
-    case Value::Kind::character:
-        return "text of " + std::to_string(v.length()) + " bytes";
+    case Value::Kind::character: {
+        std::string out = "text of " + std::to_string(v.length()) + " bytes";
+        if (v.length() <= 16) {
+            static constexpr char digits[] = "0123456789ABCDEF";
+            out += " [";
+            for (char ch : v.bytes()) {
+                const auto b = static_cast<unsigned char>(ch);
+                out += {' ', digits[b >> 4u], digits[b & 0x0Fu]};
+            }
+            out += " ]";
+        }
+        return out;
+    }
     case Value::Kind::numeric:
         return std::to_string(v.number());
     case Value::Kind::logical:
@@ -183,7 +194,8 @@ void check_strip(Checker& check, const oracle::Call& call, const Value& result, 
     check.expect(!escape || got.find('\x1B') == std::string_view::npos, "an escape survived");
 }
 
-void check_shadow(Checker& check, const oracle::Call& call, const Value& result)
+// The screen image with every attribute byte set, at its full length.
+std::string recoloured(const oracle::Call& call)
 {
     std::string image = call.arg(1).text;
     const auto attribute = static_cast<char>(
@@ -191,8 +203,50 @@ void check_shadow(Checker& check, const oracle::Call& call, const Value& result)
     for (std::size_t i = 1; i < image.size(); i += 2) {
         image[i] = attribute;
     }
+    return image;
+}
+
+void check_shadow(Checker& check, const oracle::Call& call, const Value& result)
+{
+    std::string image = recoloured(call);
     image.resize(image.find('\0') == std::string::npos ? image.size() : image.find('\0'));
     check.result(result, Value::string(image), "result");
+}
+
+// A copy with storage of its own, so that writes through the original's
+// storage do not reach it.
+Value snapshot(const Value& v)
+{
+    return v.is(Value::Kind::character) ? Value::string(v.bytes()) : v;
+}
+
+// The argument a function stores a result into, or 0.
+std::size_t stored_position(const std::string& name)
+{
+    if (name == "SETDATA") {
+        return 3;
+    }
+    return name == "_CPXCHANGE" || name == "_CPXSTRIP" ? 4 : 0;
+}
+
+// Only SETSHADOW writes into a text argument: its image, where the caller
+// shares the storage (by reference, or by value unless strings are copied).
+void check_arguments_kept(Checker& check, const fuzzin::Case& c, const oracle::Call& call,
+                          const std::vector<Value*>& vars, const std::vector<Value>& before)
+{
+    for (std::size_t i = 0; i < c.args.size(); ++i) {
+        if (i + 1 == stored_position(call.name)) {
+            continue;
+        }
+        Value expected = before[i];
+        if (call.name == "SETSHADOW" && i == 0 && expected.is(Value::Kind::character) &&
+            (c.args[i].by_ref || !c.copy_strings)) {
+            expected = Value::string(recoloured(call));
+        }
+        const Value& now = vars[i] != nullptr ? *vars[i] : c.args[i].value;
+        check.expect(now == expected, "argument " + std::to_string(i + 1) + " is " + show(now) + ", expected " +
+                                          show(expected));
+    }
 }
 
 // Stripping the backspaces of a target-3 result gives the target-4 result.
@@ -282,6 +336,10 @@ std::vector<std::string> run_case(std::span<const std::uint8_t> input)
     cpu_registers() = PRESET;
     const std::size_t blocks_asked = host.allocator().requests();
 
+    std::vector<Value> before;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        before.push_back(snapshot(args[i].read()));
+    }
     Value result;
     try {
         result = host.call(function, args);
@@ -290,6 +348,7 @@ std::vector<std::string> run_case(std::span<const std::uint8_t> input)
         return broken;
     }
     check.expect(host.allocator().live() == 0, "host blocks live after the call");
+    check_arguments_kept(check, c, call, vars, before);
     const std::vector<wire::Request>& log = recorder.log;
 
     if (oracle::is_shell_function(call.name)) {
