@@ -1,5 +1,6 @@
 #include "fuzz/call_case.h"
 
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -213,6 +214,15 @@ void check_shadow(Checker& check, const oracle::Call& call, const Value& result)
     check.result(result, Value::string(image), "result");
 }
 
+// Equal values; a NaN number equals a NaN, as an argument left alone stays.
+bool same(const Value& a, const Value& b)
+{
+    if (a.is(Value::Kind::numeric) && b.is(Value::Kind::numeric) && std::isnan(a.number())) {
+        return std::isnan(b.number());
+    }
+    return a == b;
+}
+
 // A copy with storage of its own, so that writes through the original's
 // storage do not reach it.
 Value snapshot(const Value& v)
@@ -244,7 +254,7 @@ void check_arguments_kept(Checker& check, const fuzzin::Case& c, const oracle::C
             expected = Value::string(recoloured(call));
         }
         const Value& now = vars[i] != nullptr ? *vars[i] : c.args[i].value;
-        check.expect(now == expected, "argument " + std::to_string(i + 1) + " is " + show(now) + ", expected " +
+        check.expect(same(now, expected), "argument " + std::to_string(i + 1) + " is " + show(now) + ", expected " +
                                           show(expected));
     }
 }
