@@ -1,0 +1,3 @@
+? SETPROGRAM("prog", "", .T., .F., "a" + CHR(0) + "b", "x", .T., .F., .T.)
+? NEWPROGRAM()
+? SETPROGRAM(@p)

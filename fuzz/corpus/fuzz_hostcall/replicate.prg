@@ -1,0 +1,2 @@
+? LEN(REPLICATE("ab", 32768))
+? LEN(REPLICATE("x", 65535))

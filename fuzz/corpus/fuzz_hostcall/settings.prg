@@ -1,0 +1,5 @@
+? SETKEYB(300), SETKEYB(-1), SETALT(7.9), SETDISPLAY(, 5)
+? SETCLOCK(.T., 12, 30, .F.) && all four
+? SETSAVER(.T., 5), SETCONT(.F.)
+n := 256
+? SETKEYB(@n)
