@@ -209,9 +209,9 @@ std::string recoloured(const oracle::Call& call)
 
 void check_shadow(Checker& check, const oracle::Call& call, const Value& result)
 {
-    std::string image = recoloured(call);
-    image.resize(image.find('\0') == std::string::npos ? image.size() : image.find('\0'));
-    check.result(result, Value::string(image), "result");
+    // The whole image at its full length: a zero attribute or a NUL
+    // character does not cut it short.
+    check.result(result, Value::string(recoloured(call)), "result");
 }
 
 // Equal values; a NaN number equals a NaN, as an argument left alone stays.
