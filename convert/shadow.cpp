@@ -35,21 +35,20 @@ __attribute__((target("avx2"))) void paint_avx2(unsigned char* image, std::size_
     paint_scalar(image + i, n - i, attribute);
 }
 
-// Each 64 bytes take the attribute in their odd bytes under a mask and are
-// stored whole; the last part block goes through a masked store.
+// The odd bytes of each 64 take the attribute through a masked store: the
+// character bytes are neither read nor written.
 __attribute__((target("avx512f,avx512bw"))) void paint_avx512(unsigned char* image, std::size_t n,
                                                                unsigned char attribute)
 {
     const __m512i cells = _mm512_set1_epi8(static_cast<char>(attribute));
-    constexpr std::uint64_t odd = 0xAAAAAAAAAAAAAAAAull;
+    const __mmask64 odd = _cvtu64_mask64(0xAAAAAAAAAAAAAAAAull);
     std::size_t i = 0;
     for (; i + 64 <= n; i += 64) {
-        const __m512i x = _mm512_loadu_si512(image + i);
-        _mm512_storeu_si512(image + i, _mm512_mask_mov_epi8(x, _cvtu64_mask64(odd), cells));
+        _mm512_mask_storeu_epi8(image + i, odd, cells);
     }
     if (i < n) {
         const std::uint64_t part = ~std::uint64_t{0} >> (64 - (n - i));
-        _mm512_mask_storeu_epi8(image + i, _cvtu64_mask64(odd & part), cells);
+        _mm512_mask_storeu_epi8(image + i, _kand_mask64(odd, _cvtu64_mask64(part)), cells);
     }
 }
 
