@@ -158,16 +158,14 @@ void check_change(Checker& check, const oracle::Call& call, const Value& result,
     if (count != nullptr) {
         check.expect(count->is(Value::Kind::numeric) && count->number() == static_cast<double>(grown),
                      "count " + show(*count) + " is not the result's growth " + std::to_string(grown));
-        check.expect(grown % 2 == 0, "odd growth " + std::to_string(grown));
-        check.expect(target == 3 || grown == 0, "growth " + std::to_string(grown) + " for a target other than 3");
     }
-    const bool unchanged = target == 0 || (valid_pages(source, target) &&
-                                           (!call.block_granted || text.size() > HOST_BLOCK_MAX));
+    check.expect(grown % 2 == 0, "odd growth " + std::to_string(grown));
+    check.expect(target == 3 || grown == 0, "growth " + std::to_string(grown) + " for a target other than 3");
+    // Code pages outside the tables select none: the text stays as it is.
+    const bool unchanged = target == 0 || !valid_pages(source, target) || !call.block_granted ||
+                           text.size() > HOST_BLOCK_MAX;
     if (unchanged) {
         check.expect(result.bytes() == text, "text not returned unchanged");
-    }
-    if (valid_pages(source, target) && target != 3) {
-        check.expect(grown == 0, "length changed for a target other than 3");
     }
 }
 
@@ -306,7 +304,7 @@ std::vector<std::string> run_case(std::span<const std::uint8_t> input)
     std::vector<std::unique_ptr<Value>> storage;
     std::vector<Value*> vars;
     std::vector<Arg> args;
-    for (const fuzzin::ArgSpec& a : c.args) {
+    for (const fuzzin::ArgForm& a : c.args) {
         if (a.by_ref) {
             storage.push_back(std::make_unique<Value>(a.value));
             vars.push_back(storage.back().get());

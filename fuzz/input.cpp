@@ -138,7 +138,7 @@ Case decode(std::span<const std::uint8_t> input)
     c.end = in.byte();
 
     c.args.resize(in.byte() % 16u);
-    for (ArgSpec& a : c.args) {
+    for (ArgForm& a : c.args) {
         const std::uint8_t tag = in.byte();
         a.by_ref = (tag & BY_REF) != 0;
         a.value = value(in, tag);

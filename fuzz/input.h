@@ -31,7 +31,7 @@ enum Tag : std::uint8_t { NIL = 0, TEXT = 1, NUMBER = 2, LOGICAL = 3, DATE = 4, 
 
 enum NumberForm : std::uint8_t { INT16 = 0, INT32 = 1, DOUBLE = 2, FRACTION = 3 };
 
-struct ArgSpec {
+struct ArgForm {
     hostsim::Value value;
     bool by_ref = false;
 };
@@ -49,7 +49,7 @@ struct Case {
     std::string text;
     std::uint8_t closing = 0;
     std::uint8_t end = 0;
-    std::vector<ArgSpec> args;
+    std::vector<ArgForm> args;
 };
 
 Case decode(std::span<const std::uint8_t> input);
