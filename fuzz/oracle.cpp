@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "sim/shellsim/shell.h"
+
 namespace oracle {
 namespace {
 
@@ -68,7 +70,7 @@ std::vector<Step> data(const Call& call)
 {
     std::vector<Step> s;
     const std::uint8_t slot = low_byte(call.arg(1).integer);
-    const std::uint16_t size = slot_size(slot);
+    const std::uint16_t size = shellsim::slot_size(slot);
     if (call.block_granted) {
         s.push_back(Step{StepKind::get_text, 5, slot, 0, {}, size});
     }
@@ -196,18 +198,6 @@ private:
 const ArgView& Call::arg(std::size_t n) const
 {
     return n >= 1 && n <= args.size() ? args[n - 1] : ABSENT;
-}
-
-std::uint16_t slot_size(std::uint8_t slot)
-{
-    const auto s = static_cast<std::int8_t>(slot);
-    if (s < 2) {
-        return 6000;
-    }
-    if (s == 2) {
-        return 1024;
-    }
-    return s <= 12 ? 256 : 100;
 }
 
 bool is_shell_function(std::string_view name)

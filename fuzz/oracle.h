@@ -50,9 +50,6 @@ struct Step {
     std::uint16_t limit = 0;
 };
 
-// The client's size of a data slot.
-std::uint16_t slot_size(std::uint8_t slot);
-
 bool is_shell_function(std::string_view name);
 
 // The requests a shell function makes after an answered presence check, in

@@ -191,15 +191,6 @@ TEST(Oracle, SlotReadStopsAtEndFlagOrLimit)
     expect_rows(too_long, {{"text longer than the slot is not sent", {presence(FF)}, true}});
 }
 
-TEST(Oracle, SlotSizes)
-{
-    const std::pair<int, int> rows[] = {{0, 6000},  {1, 6000}, {2, 1024},  {3, 256},   {12, 256},
-                                        {13, 100},  {127, 100}, {128, 6000}, {255, 6000}};
-    for (auto [slot, size] : rows) {
-        EXPECT_EQ(oracle::slot_size(static_cast<std::uint8_t>(slot)), size) << "slot " << slot;
-    }
-}
-
 TEST(Oracle, RequestsLoadOnlyTheirRegisters)
 {
     Registers initial{0x1111, 0x2233, 0x4455, 0x6677, 0x8899, 0xAABB, 0xCCDD};
