@@ -24,19 +24,9 @@ std::ptrdiff_t CPXFINDANY(const unsigned char* bytes, std::size_t length, const 
     return -1;
 }
 
-std::size_t CPXCOUNT(const unsigned char* bytes, std::size_t length, const CpxTable& table)
+std::size_t CPXCOUNT(const unsigned char* bytes, std::size_t length, const CpxSet& letters)
 {
-    std::size_t count = 0;
-    std::size_t p = 0;
-    while (p < length) {
-        const std::ptrdiff_t found = CPXFINDANY(bytes + p, length - p, table.data(), table.size());
-        if (found < 0) {
-            break;
-        }
-        ++count;
-        p += static_cast<std::size_t>(found) + 1;
-    }
-    return count;
+    return cpx_count(convert_kernel(), bytes, length, letters);
 }
 
 namespace {
@@ -77,7 +67,7 @@ void CPXCHANGE()
     // limit refuses a result that outgrows it.
     std::size_t m = n;
     if (target == CPX_OVERSTRIKE) {
-        m += 2 * CPXCOUNT(as_bytes(text), n, CPX_TABLES[static_cast<std::size_t>(source - 1)]);
+        m += 2 * CPXCOUNT(as_bytes(text), n, cpx_letter_set(source));
     }
     auto* block = static_cast<unsigned char*>(BLOCK_ALLOC(m));
     if (block == nullptr) {
@@ -85,7 +75,7 @@ void CPXCHANGE()
         return;
     }
     if (target == CPX_OVERSTRIKE) {
-        cpx_overstrike(as_bytes(text), n, block, cpx_letters(source));
+        cpx_overstrike(convert_kernel(), as_bytes(text), n, block, m, source);
     } else {
         cpx_translate(convert_kernel(), as_bytes(text), n, block, cpx_map(source, target));
     }
@@ -96,8 +86,6 @@ void CPXCHANGE()
 
 void CPXSTRIP()
 {
-    constexpr unsigned char ESCAPE = 0x1B;
-
     const char* text = text_or_empty(ARG_STRING(1));
     const std::uint16_t n = ARG_LENGTH(1);
     const bool backspace = ARG_LOGICAL(2) != 0;
@@ -108,19 +96,7 @@ void CPXSTRIP()
     if (block == nullptr) {
         RETURN_STRING_LEN(text, n);
     } else {
-        const unsigned char* in = as_bytes(text);
-        copied = 0;
-        // A control byte takes the byte after it along unseen; one in the
-        // last place goes alone.
-        for (std::size_t p = 0; p < n;) {
-            const unsigned char b = in[p];
-            if ((backspace && b == CPX_BACKSPACE) || (escape && b == ESCAPE)) {
-                p += 2;
-            } else {
-                block[copied++] = b;
-                ++p;
-            }
-        }
+        copied = cpx_strip(convert_kernel(), as_bytes(text), n, block, backspace, escape);
         RETURN_STRING_LEN(reinterpret_cast<const char*>(block), static_cast<std::uint16_t>(copied));
         BLOCK_FREE(block);
     }

@@ -208,20 +208,3 @@ void cpx_translate(ConvertKernel kernel, const unsigned char* in, std::size_t n,
         return;
     }
 }
-
-std::size_t cpx_overstrike(const unsigned char* in, std::size_t n, unsigned char* out, const CpxLetters& letters)
-{
-    std::size_t j = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned letter = letters[in[i]];
-        if (letter == 0) {
-            out[j++] = in[i];
-        } else {
-            out[j] = CPX_TABLE_PLAIN[letter - 1];
-            out[j + 1] = CPX_BACKSPACE;
-            out[j + 2] = CPX_TABLE_MARK[letter - 1];
-            j += 3;
-        }
-    }
-    return j;
-}

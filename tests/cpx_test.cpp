@@ -367,9 +367,9 @@ TEST(CpxSearch, FindAnyAndCount)
 
     // Counted once each, also where the table holds a byte twice.
     const std::string plain = "zzZ-a" + bytes({0xA5});
-    EXPECT_EQ(CPXCOUNT(text(plain), plain.size(), CPX_TABLE_PLAIN), 4u);
-    EXPECT_EQ(CPXCOUNT(text(plain), plain.size(), CPX_TABLE_852), 1u);
-    EXPECT_EQ(CPXCOUNT(text(plain), 0, CPX_TABLE_PLAIN), 0u);
+    EXPECT_EQ(CPXCOUNT(text(plain), plain.size(), cpx_letter_set(CPX_PLAIN)), 4u);
+    EXPECT_EQ(CPXCOUNT(text(plain), plain.size(), cpx_letter_set(CPX_852)), 1u);
+    EXPECT_EQ(CPXCOUNT(text(plain), 0, cpx_letter_set(CPX_PLAIN)), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Every conversion kernel, forced in turn, against the letter-by-letter
-// conversion and the byte-by-byte recolouring, over every byte value, texts
-// of every length around the vector widths, and random texts.
+// conversion, count, overstrike form and stripping and the byte-by-byte
+// recolouring, over every byte value, texts of every length around the
+// vector widths, and random texts.
 #include <ostream>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +38,83 @@ Bytes converted(const Bytes& text, const CpxTable& from, const CpxTable& to)
         }
     }
     return out;
+}
+
+// The overstrike form as stated letter by letter.
+Bytes overstruck(const Bytes& text, const CpxTable& from)
+{
+    Bytes out;
+    for (unsigned char b : text) {
+        std::size_t k = 0;
+        while (k < CPX_LETTERS && from[k] != b) {
+            ++k;
+        }
+        if (k == CPX_LETTERS) {
+            out.push_back(b);
+        } else {
+            out.insert(out.end(), {CPX_TABLE_PLAIN[k], CPX_BACKSPACE, CPX_TABLE_MARK[k]});
+        }
+    }
+    return out;
+}
+
+// The letters of a text counted by the search for the next one.
+std::size_t found_letters(const Bytes& text, const CpxTable& table)
+{
+    std::size_t count = 0;
+    for (std::size_t p = 0; p < text.size(); ++count) {
+        const std::ptrdiff_t found = CPXFINDANY(text.data() + p, text.size() - p, table.data(), table.size());
+        if (found < 0) {
+            break;
+        }
+        p += static_cast<std::size_t>(found) + 1;
+    }
+    return count;
+}
+
+// Stripping as stated: a control byte in force goes with the byte after it.
+Bytes stripped(const Bytes& text, bool backspace, bool escape)
+{
+    Bytes out;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        if ((backspace && text[p] == 0x08) || (escape && text[p] == 0x1B)) {
+            ++p;
+        } else {
+            out.push_back(text[p]);
+        }
+    }
+    return out;
+}
+
+// Random texts of every length up to past four blocks of 64 bytes, a few
+// around the block limit, and the byte values of the pool at the given
+// share (in 1,000ths), the rest from `other`.
+std::vector<Bytes> random_texts(std::mt19937& random, const Bytes& pool, unsigned share, const Bytes& other)
+{
+    std::vector<Bytes> out;
+    auto text = [&](std::size_t length) {
+        Bytes t(length);
+        for (unsigned char& b : t) {
+            b = random() % 1000 < share ? pool[random() % pool.size()] : other[random() % other.size()];
+        }
+        return t;
+    };
+    for (std::size_t length = 0; length <= 300; ++length) {
+        out.push_back(text(length));
+    }
+    for (std::size_t length : {4095u, 21501u, 64503u, 64504u}) {
+        out.push_back(text(length));
+    }
+    return out;
+}
+
+Bytes every_byte()
+{
+    Bytes all(256);
+    for (std::size_t b = 0; b < 256; ++b) {
+        all[b] = static_cast<unsigned char>(b);
+    }
+    return all;
 }
 
 class Kernels : public HostTest, public testing::WithParamInterface<ConvertKernel> {
@@ -93,6 +172,58 @@ TEST_P(Kernels, TranslateMatchesLetterByLetter)
                 cpx_translate(GetParam(), text.data(), text.size(), out.data(), map);
                 ASSERT_EQ(out, converted(text, from, to)) << "length " << text.size();
             }
+        }
+    }
+}
+
+// Letters alone, one byte in three a letter, and one in twenty, among bytes
+// of every value; the longest texts cross the block limit in overstrike form.
+TEST_P(Kernels, CountAndOverstrikeMatchLetterByLetter)
+{
+    std::mt19937 random(3);
+    for (int source = 1; source <= 6; ++source) {
+        SCOPED_TRACE(testing::Message() << "source " << source);
+        const CpxTable& from = CPX_TABLES[static_cast<std::size_t>(source - 1)];
+        const Bytes letters(from.begin(), from.end());
+        for (unsigned share : {1000u, 333u, 50u}) {
+            SCOPED_TRACE(testing::Message() << "letters in 1000: " << share);
+            std::vector<Bytes> inputs = random_texts(random, letters, share, every_byte());
+            inputs.push_back(every_byte());
+            for (const Bytes& text : inputs) {
+                const std::size_t count = found_letters(text, from);
+                ASSERT_EQ(cpx_count(GetParam(), text.data(), text.size(), cpx_letter_set(source)), count)
+                    << "length " << text.size();
+                const Bytes want = overstruck(text, from);
+                ASSERT_EQ(want.size(), text.size() + 2 * count);
+                Bytes out(want.size());
+                EXPECT_EQ(cpx_overstrike(GetParam(), text.data(), text.size(), out.data(), out.size(), source),
+                          out.size());
+                ASSERT_EQ(out, want) << "length " << text.size();
+            }
+        }
+    }
+}
+
+// Runs of control bytes of both kinds, and single ones among other bytes:
+// pairs cross every block boundary and control bytes stand last.
+TEST_P(Kernels, StripMatchesPairByPair)
+{
+    std::mt19937 random(4);
+    const Bytes controls{0x08, 0x1B};
+    std::vector<Bytes> inputs;
+    for (unsigned share : {1000u, 700u, 100u}) {
+        for (Bytes& text : random_texts(random, controls, share, {'a', 0x00, 0x08, 0xFF})) {
+            inputs.push_back(std::move(text));
+        }
+    }
+    inputs.push_back(every_byte());
+    for (const auto& [backspace, escape] : {std::pair{true, false}, {false, true}, {true, true}, {false, false}}) {
+        SCOPED_TRACE(testing::Message() << "backspace " << backspace << ", escape " << escape);
+        for (const Bytes& text : inputs) {
+            Bytes out(text.size());
+            const std::size_t copied = cpx_strip(GetParam(), text.data(), text.size(), out.data(), backspace, escape);
+            out.resize(copied);
+            ASSERT_EQ(out, stripped(text, backspace, escape)) << "length " << text.size();
         }
     }
 }
