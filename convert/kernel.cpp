@@ -19,10 +19,12 @@ bool convert_kernel_supported(ConvertKernel kernel)
         return true;
 #if CONVERT_X86
     case ConvertKernel::avx2:
-        return __builtin_cpu_supports("avx2");
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("popcnt");
     case ConvertKernel::avx512vbmi:
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vbmi");
+               __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+               __builtin_cpu_supports("bmi2");
 #else
     case ConvertKernel::avx2:
     case ConvertKernel::avx512vbmi:

@@ -13,7 +13,8 @@
 enum class ConvertKernel {
     scalar,
     avx2,
-    // AVX-512 F and BW with the byte permutes of VBMI.
+    // AVX-512 F and BW with the byte permutes of VBMI and the byte compress
+    // of VBMI2.
     avx512vbmi,
 };
 

@@ -7,9 +7,7 @@
 
 #include "convert/cpx.h"
 
-#if CONVERT_X86
-#include <immintrin.h>
-#endif
+#include "convert/vector.h"
 
 namespace {
 
@@ -79,22 +77,20 @@ std::size_t overstrike_scalar(const unsigned char* in, std::size_t n, unsigned c
 
 #if CONVERT_X86
 
-#define CPX_AVX2 __attribute__((target("avx2,bmi,popcnt")))
-
 // The members among 32 bytes, bit t for byte t: two byte shuffles look up the
 // classes of the low and the high four bits.
 struct MembersAvx2 {
     __m256i low;
     __m256i high;
 
-    CPX_AVX2 explicit MembersAvx2(const CpxSet& set)
+    CONVERT_AVX2 explicit MembersAvx2(const CpxSet& set)
         : low(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set.low.data())))),
           high(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set.high.data()))))
     {
     }
 
     // All ones in the bytes that are members.
-    CPX_AVX2 __m256i bytes(__m256i x) const
+    CONVERT_AVX2 __m256i bytes(__m256i x) const
     {
         const __m256i nibble = _mm256_set1_epi8(0x0F);
         const __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble));
@@ -103,25 +99,25 @@ struct MembersAvx2 {
         return _mm256_xor_si256(none, _mm256_set1_epi8(-1));
     }
 
-    CPX_AVX2 std::uint32_t operator()(__m256i x) const
+    CONVERT_AVX2 std::uint32_t operator()(__m256i x) const
     {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes(x)));
     }
 };
 
-CPX_AVX2 inline __m256i load32(const unsigned char* p)
+CONVERT_AVX2 inline __m256i load32(const unsigned char* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-CPX_AVX2 inline void store32(unsigned char* p, __m256i x)
+CONVERT_AVX2 inline void store32(unsigned char* p, __m256i x)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x);
 }
 
 // Members add 1 to a byte counter in their lane, summed before it can
 // overflow.
-CPX_AVX2 std::size_t count_avx2(const unsigned char* in, std::size_t n, const CpxSet& set)
+CONVERT_AVX2 std::size_t count_avx2(const unsigned char* in, std::size_t n, const CpxSet& set)
 {
     const MembersAvx2 members(set);
     std::size_t count = 0;
@@ -146,7 +142,7 @@ CPX_AVX2 std::size_t count_avx2(const unsigned char* in, std::size_t n, const Cp
 // of many letters goes byte by byte instead, each byte's form stored whole and
 // the output advanced by its length. The stores run up to 128 bytes ahead of
 // the output and 64 ahead of the input; the end goes byte by byte.
-CPX_AVX2 std::size_t overstrike_avx2(const unsigned char* in, std::size_t n, unsigned char* out,
+CONVERT_AVX2 std::size_t overstrike_avx2(const unsigned char* in, std::size_t n, unsigned char* out,
                                      std::size_t out_length, int source)
 {
     constexpr int MANY = 12;
@@ -177,7 +173,156 @@ CPX_AVX2 std::size_t overstrike_avx2(const unsigned char* in, std::size_t n, uns
     return j + overstrike_scalar(in + i, n - i, out + j, cpx_letters(source));
 }
 
-#undef CPX_AVX2
+// The first byte and the mark of every byte value's form, for the permutes:
+// the mark is 0 where the byte is no letter.
+struct FormBytes {
+    alignas(64) std::array<unsigned char, 256> first;
+    alignas(64) std::array<unsigned char, 256> mark;
+};
+
+constexpr std::array<FormBytes, 6> FORM_BYTES = [] {
+    std::array<FormBytes, 6> all{};
+    for (std::size_t s = 0; s < all.size(); ++s) {
+        for (std::size_t b = 0; b < 256; ++b) {
+            const std::uint32_t form = FORMS[s][b];
+            all[s].first[b] = static_cast<unsigned char>(form);
+            all[s].mark[b] = form >> 24 == 3 ? static_cast<unsigned char>(form >> 16) : 0;
+        }
+    }
+    return all;
+}();
+
+// The bytes of a quarter of a block, 16, each as three places: first byte,
+// backspace and mark. Place s takes byte s / 3; its first byte from the
+// first of two permuted registers, its mark from the second.
+constexpr std::array<std::array<unsigned char, 64>, 4> PLACES = [] {
+    std::array<std::array<unsigned char, 64>, 4> all{};
+    for (std::size_t q = 0; q < all.size(); ++q) {
+        for (std::size_t s = 0; s < 48; ++s) {
+            const std::size_t byte = 16 * q + s / 3;
+            all[q][s] = static_cast<unsigned char>(s % 3 == 2 ? 64 + byte : byte);
+        }
+    }
+    return all;
+}();
+
+// Every third place from the first, and from the second: first bytes and
+// backspaces.
+constexpr std::uint64_t FIRST_PLACES = 0x249249249249;
+constexpr std::uint64_t BACKSPACE_PLACES = FIRST_PLACES << 1;
+
+// The letters among 64 bytes, bit t for byte t, by the classes of their four
+// bit halves.
+struct MembersAvx512 {
+    __m512i low;
+    __m512i high;
+
+    CONVERT_AVX512 explicit MembersAvx512(const CpxSet& set)
+        : low(broadcast16_avx512(set.low.data())), high(broadcast16_avx512(set.high.data()))
+    {
+    }
+
+    CONVERT_AVX512 std::uint64_t operator()(__m512i x, __mmask64 part = ~__mmask64{0}) const
+    {
+        const __m512i nibble = _mm512_set1_epi8(0x0F);
+        const __m512i lows = _mm512_shuffle_epi8(low, _mm512_and_si512(x, nibble));
+        const __m512i highs = _mm512_shuffle_epi8(high, _mm512_and_si512(_mm512_srli_epi16(x, 4), nibble));
+        return _cvtmask64_u64(_mm512_mask_test_epi8_mask(part, lows, highs));
+    }
+};
+
+CONVERT_AVX512 std::size_t count_avx512(const unsigned char* in, std::size_t n, const CpxSet& set)
+{
+    const MembersAvx512 members(set);
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        count += static_cast<std::size_t>(std::popcount(members(_mm512_loadu_si512(in + i))));
+    }
+    if (i < n) {
+        const __mmask64 part = first_bits(n - i);
+        count += static_cast<std::size_t>(std::popcount(members(_mm512_maskz_loadu_epi8(part, in + i), part)));
+    }
+    return count;
+}
+
+// A block of 64 bytes of many letters, 16 at a time: each byte laid out as
+// three places, first byte, backspace and mark, from which the places that a
+// byte without a letter does not fill are compressed away.
+struct ManyLettersAvx512 {
+    __m512i firsts[4];
+    __m512i marks[4];
+    __m512i places[4];
+
+    CONVERT_AVX512 explicit ManyLettersAvx512(const FormBytes& bytes)
+    {
+        load_table_avx512(bytes.first.data(), firsts);
+        load_table_avx512(bytes.mark.data(), marks);
+        for (std::size_t q = 0; q < 4; ++q) {
+            places[q] = _mm512_loadu_si512(PLACES[q].data());
+        }
+    }
+
+    // Writes the part bytes' forms, exactly, and returns their length.
+    CONVERT_AVX512 std::size_t operator()(__m512i x, std::size_t part, std::uint64_t letters, unsigned char* out) const
+    {
+        const __m512i first = lookup_avx512(x, firsts);
+        const __m512i mark = lookup_avx512(x, marks);
+        const __m512i backspace = _mm512_set1_epi8(static_cast<char>(CPX_BACKSPACE));
+        std::size_t j = 0;
+        for (std::size_t q = 0; q < 4 && 16 * q < part; ++q) {
+            const std::uint64_t quarter = letters >> (16 * q) & 0xFFFF;
+            const std::uint64_t lettered = _pdep_u64(quarter, FIRST_PLACES);
+            const std::uint64_t kept = FIRST_PLACES | lettered << 1 | lettered << 2;
+            __m512i formed = _mm512_permutex2var_epi8(first, places[q], mark);
+            formed = _mm512_mask_mov_epi8(formed, _cvtu64_mask64(BACKSPACE_PLACES), backspace);
+            const std::size_t bytes_in = part - 16 * q < 16 ? part - 16 * q : 16;
+            const std::size_t length = bytes_in + 2 * static_cast<std::size_t>(std::popcount(quarter));
+            _mm512_mask_storeu_epi8(out + j, first_bits(length),
+                                    _mm512_maskz_compress_epi8(_cvtu64_mask64(kept), formed));
+            j += length;
+        }
+        return j;
+    }
+};
+
+// As the AVX2 kernel, with blocks of 64: each block stored whole, then each
+// letter's three bytes and the 64 bytes after it. A block of many letters,
+// and the last part block, goes through the compress instead. The stores run
+// up to 192 bytes ahead of the output and 128 ahead of the input.
+CONVERT_AVX512 std::size_t overstrike_avx512(const unsigned char* in, std::size_t n, unsigned char* out,
+                                            std::size_t out_length, int source)
+{
+    constexpr int MANY = 16;
+    const MembersAvx512 members(LETTER_SETS[static_cast<std::size_t>(source - 1)]);
+    const ManyLettersAvx512 many(FORM_BYTES[static_cast<std::size_t>(source - 1)]);
+    const CpxForms& forms = FORMS[static_cast<std::size_t>(source - 1)];
+    std::size_t i = 0;
+    std::size_t j = 0;
+    for (; i + 128 <= n && j + 192 <= out_length; i += 64) {
+        const __m512i x = _mm512_loadu_si512(in + i);
+        std::uint64_t letters = members(x);
+        if (std::popcount(letters) > MANY) {
+            j += many(x, 64, letters, out + j);
+            continue;
+        }
+        _mm512_storeu_si512(out + j, x);
+        for (; letters != 0; letters &= letters - 1) {
+            const auto p = static_cast<std::size_t>(std::countr_zero(letters));
+            std::memcpy(out + j + p, &forms[in[i + p]], 4);
+            _mm512_storeu_si512(out + j + p + 3, _mm512_loadu_si512(in + i + p + 1));
+            j += 2;
+        }
+        j += 64;
+    }
+    for (; i < n; i += 64) {
+        const std::size_t part = n - i < 64 ? n - i : 64;
+        const __mmask64 valid = first_bits(part);
+        const __m512i x = _mm512_maskz_loadu_epi8(valid, in + i);
+        j += many(x, part, members(x, valid), out + j);
+    }
+    return j;
+}
 
 #endif
 
@@ -191,8 +336,15 @@ const CpxSet& cpx_letter_set(int source)
 std::size_t cpx_count(ConvertKernel kernel, const unsigned char* bytes, std::size_t length, const CpxSet& set)
 {
 #if CONVERT_X86
-    if (kernel != ConvertKernel::scalar && set.classes_exact) {
-        return count_avx2(bytes, length, set);
+    if (set.classes_exact) {
+        switch (kernel) {
+        case ConvertKernel::avx512vbmi:
+            return count_avx512(bytes, length, set);
+        case ConvertKernel::avx2:
+            return count_avx2(bytes, length, set);
+        case ConvertKernel::scalar:
+            break;
+        }
     }
 #endif
     (void)kernel;
@@ -202,12 +354,15 @@ std::size_t cpx_count(ConvertKernel kernel, const unsigned char* bytes, std::siz
 std::size_t cpx_overstrike(ConvertKernel kernel, const unsigned char* in, std::size_t n, unsigned char* out,
                            std::size_t out_length, int source)
 {
+    switch (kernel) {
 #if CONVERT_X86
-    if (kernel != ConvertKernel::scalar) {
+    case ConvertKernel::avx512vbmi:
+        return overstrike_avx512(in, n, out, out_length, source);
+    case ConvertKernel::avx2:
         return overstrike_avx2(in, n, out, out_length, source);
-    }
 #endif
-    (void)kernel;
-    (void)out_length;
-    return overstrike_scalar(in, n, out, cpx_letters(source));
+    default:
+        (void)out_length;
+        return overstrike_scalar(in, n, out, cpx_letters(source));
+    }
 }

@@ -4,9 +4,7 @@
 
 #include "convert/cpx.h"
 
-#if CONVERT_X86
-#include <immintrin.h>
-#endif
+#include "convert/vector.h"
 
 namespace {
 
@@ -100,11 +98,10 @@ void translate_scalar(const unsigned char* in, std::size_t n, unsigned char* out
 // bits and the bytes whose high four bits name the row keep what it found.
 // The bytes after the last whole 32 are done again in one last block that
 // overlaps the one before.
-#define CPX_AVX2 __attribute__((target("avx2")))
 
 // With the number of rows fixed, the rows stay in registers.
 template <std::size_t R>
-CPX_AVX2 void translate_rows_avx2(const unsigned char* in, std::size_t n, unsigned char* out, const CpxMap& map)
+CONVERT_AVX2 void translate_rows_avx2(const unsigned char* in, std::size_t n, unsigned char* out, const CpxMap& map)
 {
     __m256i rows[R + 1];
     __m256i highs[R + 1];
@@ -114,7 +111,7 @@ CPX_AVX2 void translate_rows_avx2(const unsigned char* in, std::size_t n, unsign
         highs[r] = _mm256_set1_epi8(static_cast<char>(row));
     }
     const __m256i nibble = _mm256_set1_epi8(0x0F);
-    auto block = [&](std::size_t i) CPX_AVX2 {
+    auto block = [&](std::size_t i) CONVERT_AVX2 {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
         const __m256i low = _mm256_and_si256(x, nibble);
         const __m256i high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
@@ -136,13 +133,13 @@ CPX_AVX2 void translate_rows_avx2(const unsigned char* in, std::size_t n, unsign
 }
 
 template <std::size_t... R>
-CPX_AVX2 void translate_avx2_with(std::index_sequence<R...>, const unsigned char* in, std::size_t n,
+CONVERT_AVX2 void translate_avx2_with(std::index_sequence<R...>, const unsigned char* in, std::size_t n,
                                   unsigned char* out, const CpxMap& map)
 {
     ((map.row_count == R ? translate_rows_avx2<R>(in, n, out, map) : void()), ...);
 }
 
-CPX_AVX2 void translate_avx2(const unsigned char* in, std::size_t n, unsigned char* out, const CpxMap& map)
+CONVERT_AVX2 void translate_avx2(const unsigned char* in, std::size_t n, unsigned char* out, const CpxMap& map)
 {
     if (n < 32) {
         translate_scalar(in, n, out, map);
@@ -151,41 +148,21 @@ CPX_AVX2 void translate_avx2(const unsigned char* in, std::size_t n, unsigned ch
     translate_avx2_with(std::make_index_sequence<MAX_ROWS + 1>{}, in, n, out, map);
 }
 
-#undef CPX_AVX2
-
-// The 256-byte translation sits in four registers; two two-table byte
-// permutes look up the low and high halves and the top bit of each byte
-// picks between them. The last part block goes through masked loads and
-// stores.
-#define CPX_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
-CPX_AVX512VBMI inline __m512i lookup_avx512vbmi(__m512i x, const __m512i* t)
+// The 256-byte translation sits in four registers; the last part block goes
+// through masked loads and stores.
+CONVERT_AVX512 void translate_avx512(const unsigned char* in, std::size_t n, unsigned char* out, const CpxMap& map)
 {
-    const __m512i low = _mm512_permutex2var_epi8(t[0], x, t[1]);
-    const __m512i high = _mm512_permutex2var_epi8(t[2], x, t[3]);
-    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high);
-}
-
-CPX_AVX512VBMI void translate_avx512vbmi(const unsigned char* in, std::size_t n, unsigned char* out,
-                                         const CpxMap& map)
-{
-    const __m512i t[4] = {
-        _mm512_loadu_si512(map.to.data()),
-        _mm512_loadu_si512(map.to.data() + 64),
-        _mm512_loadu_si512(map.to.data() + 128),
-        _mm512_loadu_si512(map.to.data() + 192),
-    };
+    __m512i t[4];
+    load_table_avx512(map.to.data(), t);
     std::size_t i = 0;
     for (; i + 64 <= n; i += 64) {
-        _mm512_storeu_si512(out + i, lookup_avx512vbmi(_mm512_loadu_si512(in + i), t));
+        _mm512_storeu_si512(out + i, lookup_avx512(_mm512_loadu_si512(in + i), t));
     }
     if (i < n) {
-        const __mmask64 part = _cvtu64_mask64(~std::uint64_t{0} >> (64 - (n - i)));
-        _mm512_mask_storeu_epi8(out + i, part, lookup_avx512vbmi(_mm512_maskz_loadu_epi8(part, in + i), t));
+        const __mmask64 part = first_bits(n - i);
+        _mm512_mask_storeu_epi8(out + i, part, lookup_avx512(_mm512_maskz_loadu_epi8(part, in + i), t));
     }
 }
-
-#undef CPX_AVX512VBMI
 
 #endif
 
@@ -197,7 +174,7 @@ void cpx_translate(ConvertKernel kernel, const unsigned char* in, std::size_t n,
     switch (kernel) {
 #if CONVERT_X86
     case ConvertKernel::avx512vbmi:
-        translate_avx512vbmi(in, n, out, map);
+        translate_avx512(in, n, out, map);
         return;
     case ConvertKernel::avx2:
         translate_avx2(in, n, out, map);
