@@ -6,9 +6,7 @@
 
 #include "convert/cpx.h"
 
-#if CONVERT_X86
-#include <immintrin.h>
-#endif
+#include "convert/vector.h"
 
 namespace {
 
@@ -70,11 +68,9 @@ constexpr std::array<std::uint64_t, 256> PACK = [] {
     return all;
 }();
 
-#define CPX_AVX2 __attribute__((target("avx2,popcnt")))
-
 // The control bytes in force among 32 bytes, all 0xFF where one stands.
 template <bool Backspace, bool Escape>
-CPX_AVX2 inline __m256i controls_avx2(__m256i x)
+CONVERT_AVX2 inline __m256i controls_avx2(__m256i x)
 {
     const __m256i bs = _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(CPX_BACKSPACE)));
     const __m256i esc = _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(ESCAPE)));
@@ -92,7 +88,7 @@ CPX_AVX2 inline __m256i controls_avx2(__m256i x)
 // through a byte shuffle. The output never runs ahead of the input, so the
 // stores stay inside the n bytes of out; the end goes byte by byte.
 template <bool Backspace, bool Escape>
-CPX_AVX2 std::size_t strip_avx2(const unsigned char* in, std::size_t n, unsigned char* out)
+CONVERT_AVX2 std::size_t strip_avx2(const unsigned char* in, std::size_t n, unsigned char* out)
 {
     std::uint64_t partner = 0;
     std::size_t i = 0;
@@ -111,6 +107,9 @@ CPX_AVX2 std::size_t strip_avx2(const unsigned char* in, std::size_t n, unsigned
         const std::uint64_t c = static_cast<std::uint32_t>(_mm256_movemask_epi8(ca)) |
                                 std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(cb))} << 32;
         const std::uint64_t kept = ~dropped(c, partner);
+        if (kept == 0) {
+            continue;
+        }
 #pragma GCC unroll 8
         for (unsigned g = 0; g < 64; g += 8) {
             const auto bits = static_cast<unsigned>(kept >> g & 0xFF);
@@ -125,7 +124,39 @@ CPX_AVX2 std::size_t strip_avx2(const unsigned char* in, std::size_t n, unsigned
     return j + strip_scalar(in + from, n - from, out + j, Backspace, Escape);
 }
 
-#undef CPX_AVX2
+// Blocks of 64 bytes: a block without a control byte, whose first byte is no
+// partner, is stored whole; the others keep their bytes through the
+// compress. The last part block goes through masked loads and stores.
+template <bool Backspace, bool Escape>
+CONVERT_AVX512 std::size_t strip_avx512(const unsigned char* in, std::size_t n, unsigned char* out)
+{
+    const __m512i bs = _mm512_set1_epi8(static_cast<char>(CPX_BACKSPACE));
+    const __m512i esc = _mm512_set1_epi8(static_cast<char>(ESCAPE));
+    std::uint64_t partner = 0;
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < n; i += 64) {
+        const bool whole = i + 64 <= n;
+        const __mmask64 valid = whole ? ~__mmask64{0} : first_bits(n - i);
+        const __m512i x = whole ? _mm512_loadu_si512(in + i) : _mm512_maskz_loadu_epi8(valid, in + i);
+        std::uint64_t c = 0;
+        if constexpr (Backspace) {
+            c |= _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(valid, x, bs));
+        }
+        if constexpr (Escape) {
+            c |= _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(valid, x, esc));
+        }
+        if ((c | partner) == 0 && whole) {
+            _mm512_storeu_si512(out + j, x);
+            j += 64;
+            continue;
+        }
+        const std::uint64_t kept = ~dropped(c, partner) & _cvtmask64_u64(valid);
+        const auto length = static_cast<std::size_t>(std::popcount(kept));
+        _mm512_mask_storeu_epi8(out + j, first_bits(length), _mm512_maskz_compress_epi8(_cvtu64_mask64(kept), x));
+        j += length;
+    }
+    return j;
+}
 
 #endif
 
@@ -135,7 +166,12 @@ std::size_t cpx_strip(ConvertKernel kernel, const unsigned char* in, std::size_t
                       bool backspace, bool escape)
 {
 #if CONVERT_X86
-    if (kernel != ConvertKernel::scalar && (backspace || escape)) {
+    if (kernel == ConvertKernel::avx512vbmi && (backspace || escape)) {
+        return backspace && escape ? strip_avx512<true, true>(in, n, out)
+               : backspace         ? strip_avx512<true, false>(in, n, out)
+                                   : strip_avx512<false, true>(in, n, out);
+    }
+    if (kernel == ConvertKernel::avx2 && (backspace || escape)) {
         return backspace && escape ? strip_avx2<true, true>(in, n, out)
                : backspace         ? strip_avx2<true, false>(in, n, out)
                                    : strip_avx2<false, true>(in, n, out);
