@@ -24,7 +24,10 @@ void P_TYPES()
 {
     std::string out = std::to_string(ARG_TYPE(0)) + ":";
     for (int n = 1; n <= ARG_TYPE(0); ++n) {
-        out += (n > 1 ? "," : "") + std::to_string(ARG_TYPE(n));
+        if (n > 1) {
+            out += ',';
+        }
+        out += std::to_string(ARG_TYPE(n));
     }
     RETURN_STRING(out.c_str());
 }
