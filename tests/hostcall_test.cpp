@@ -350,6 +350,7 @@ TEST(Hostcall, CommandLine)
         EXPECT_EQ(r.out, row.out);
         EXPECT_EQ(r.err, row.err);
     }
+    std::remove(marked.c_str());
     for (const char* option : {"--help", "-h"}) {
         SCOPED_TRACE(option);
         const Outcome help = command({option});
