@@ -1,7 +1,9 @@
 // Writes the seed corpus of fuzz_call into the folder given as the argument:
 // one file per case, from the edge cases of every public function.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "fuzz/input.h"
@@ -32,10 +34,23 @@ constexpr bool REF = true;
 std::string g_folder;
 int g_written = 0;
 
+// A seed that could not be written: the file and the reason.
+struct WriteFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 void seed(const std::string& name, const Writer& w)
 {
-    std::ofstream out(g_folder + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(w.bytes().data()), static_cast<std::streamsize>(w.bytes().size()));
+    const std::string path = g_folder + "/" + name;
+    errno = 0;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    bool written = out != nullptr && std::fwrite(w.bytes().data(), 1, w.bytes().size(), out) == w.bytes().size();
+    if (out != nullptr) {
+        written = std::fclose(out) == 0 && written;
+    }
+    if (!written) {
+        throw WriteFailed("cannot write " + path + ": " + (errno != 0 ? std::strerror(errno) : "write error"));
+    }
     ++g_written;
 }
 
@@ -229,8 +244,16 @@ int main(int argc, char** argv)
         return 2;
     }
     g_folder = argv[1];
-    shell_seeds();
-    convert_seeds();
-    std::printf("%d seeds written to %s\n", g_written, g_folder.c_str());
+    try {
+        shell_seeds();
+        convert_seeds();
+    } catch (const WriteFailed& e) {
+        std::fprintf(stderr, "fuzz_seeds: %s\n", e.what());
+        return 1;
+    }
+    if (std::printf("%d seeds written to %s\n", g_written, g_folder.c_str()) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write to standard output\n");
+        return 1;
+    }
     return 0;
 }

@@ -1,6 +1,18 @@
 // The host runtime's extension interface: the operations a public function
 // uses to read its arguments and leave its result. Declarations only; the
 // runtime that a library links against supplies the definitions.
+//
+// What a host must hold to, beyond the declarations:
+// - A text's length is 16 bits. A host passes no text longer than 65,535
+//   bytes: it refuses the call. The functions cannot see a longer text and
+//   would work on its length modulo 65,536.
+// - A host may give a string argument passed by value a private copy (one
+//   whose strings are shared, reference-counted or read-only has to). An
+//   in-place write such as SETSHADOW's then reaches the caller only through
+//   a variable passed by reference or through the result.
+// - A store into an argument that is not a variable passed by reference (an
+//   array, a literal) changes nothing. A number beyond the 32-bit range is
+//   converted as the host chooses.
 #pragma once
 
 #include <cstddef>

@@ -199,9 +199,14 @@ TEST_F(Change, ConversionCases)
     EXPECT_EQ(all.added, num(36));
 }
 
+// Every byte value, so that a code page number outside the tables that read
+// a neighbouring map would change some byte.
 TEST_F(Change, UnchangedTexts)
 {
-    const std::string text = LETTERS_852 + bytes({'a', 0, 'z'}) + as_text(CPX_TABLE_MAZOVIA);
+    std::string text;
+    for (int b = 0; b < 256; ++b) {
+        text.push_back(static_cast<char>(b));
+    }
     struct Row {
         const char* label;
         double source;

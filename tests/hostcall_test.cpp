@@ -1,6 +1,9 @@
 // hostcall end to end: procedure lines in, printed values, traces and errors
 // out, through run_program and the command line.
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +27,10 @@ void P_TYPES()
 {
     std::string out = std::to_string(ARG_TYPE(0)) + ":";
     for (int n = 1; n <= ARG_TYPE(0); ++n) {
-        out += (n > 1 ? "," : "") + std::to_string(ARG_TYPE(n));
+        if (n > 1) {
+            out += ',';
+        }
+        out += std::to_string(ARG_TYPE(n));
     }
     RETURN_STRING(out.c_str());
 }
@@ -83,13 +89,27 @@ Outcome run(const std::string& source, Options options = {})
     return {status, out.str(), err.str()};
 }
 
-Outcome command(const std::vector<std::string>& args, const std::string& input = "")
+Outcome command(const std::vector<std::string>& args, std::FILE* in)
 {
-    std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
     const int status = hostcall::run_command_line(args, in, out, err);
     return {status, out.str(), err.str()};
+}
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The command line with input as its standard input.
+Outcome command(const std::vector<std::string>& args, const std::string& input = "")
+{
+    const File in(std::tmpfile(), &std::fclose);
+    if (!in) {
+        ADD_FAILURE() << "no temporary file for standard input";
+        return {-1, "", ""};
+    }
+    std::fwrite(input.data(), 1, input.size(), in.get());
+    std::rewind(in.get());
+    return command(args, in.get());
 }
 
 std::string repeat(const std::string& text, std::size_t count)
@@ -288,8 +308,12 @@ TEST(Hostcall, EachRunIsOneSessionOfItsOwn)
     EXPECT_EQ(second.err, "t.prg:2:3: variable x has no value\n");
 }
 
+constexpr const char* BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 TEST(Hostcall, CommandLine)
 {
+    const std::string marked = testing::TempDir() + "hostcall_marked.prg";
+    std::ofstream(marked, std::ios::binary) << BYTE_ORDER_MARK << "? 5\n";
     struct Row {
         std::vector<std::string> args;
         std::string input;
@@ -306,7 +330,18 @@ TEST(Hostcall, CommandLine)
         {{"--frobnicate"}, "", 2, "", "hostcall: unknown option --frobnicate\nTry 'hostcall --help'.\n"},
         {{"-e"}, "", 2, "", "hostcall: -e needs a statement\nTry 'hostcall --help'.\n"},
         {{"a.prg", "b.prg"}, "", 2, "", "hostcall: one file at most\nTry 'hostcall --help'.\n"},
-        {{"/nonexistent/x.prg"}, "", 2, "", "hostcall: cannot read /nonexistent/x.prg\n"},
+        {{"/nonexistent/x.prg"}, "", 2, "", "hostcall: cannot read /nonexistent/x.prg: No such file or directory\n"},
+        {{"-e", "? 1", "/"}, "", 2, "", "hostcall: cannot read /: Is a directory\n"},
+        // One byte-order mark at the very start of a file is skipped; any
+        // other stays an error.
+        {{marked}, "", 0, "5\n", ""},
+        {{}, std::string(BYTE_ORDER_MARK) + "? 6", 0, "6\n", ""},
+        {{}, std::string(BYTE_ORDER_MARK) + BYTE_ORDER_MARK + "? 6", 2, "",
+         "<stdin>:1:1: syntax error: unexpected character U+FEFF\n"},
+        {{}, std::string("? 1\n") + BYTE_ORDER_MARK + "? 6", 2, "1\n",
+         "<stdin>:2:1: syntax error: unexpected character U+FEFF\n"},
+        {{"-e", std::string(BYTE_ORDER_MARK) + "? 1"}, "", 2, "",
+         "-e:1:1: syntax error: unexpected character U+FEFF\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.args));
@@ -315,9 +350,22 @@ TEST(Hostcall, CommandLine)
         EXPECT_EQ(r.out, row.out);
         EXPECT_EQ(r.err, row.err);
     }
-    const Outcome help = command({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: hostcall", 0), 0u);
+    std::remove(marked.c_str());
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const Outcome help = command({option});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("usage: hostcall", 0), 0u);
+    }
+
+    // Standard input that cannot be read stops the run before the -e
+    // statements too.
+    const File directory(std::fopen("/", "rb"), &std::fclose);
+    ASSERT_TRUE(directory);
+    const Outcome unreadable = command({"-e", "? 1", "-"}, directory.get());
+    EXPECT_EQ(unreadable.status, 2);
+    EXPECT_EQ(unreadable.out, "");
+    EXPECT_EQ(unreadable.err, "hostcall: cannot read <stdin>: Is a directory\n");
 }
 
 }  // namespace

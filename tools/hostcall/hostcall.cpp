@@ -1,12 +1,13 @@
 #include "tools/hostcall/hostcall.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iostream>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
-#include <sstream>
+#include <ostream>
 
 #include "sim/host/library.h"
 #include "sim/int2f/chain.h"
@@ -276,13 +277,45 @@ const char* const USAGE =
     "  --trace          write every interrupt 2Fh request to standard error\n"
     "  --fail-alloc     every host block request fails\n"
     "  --copy-strings   the host copies string arguments before a call\n"
-    "  --help           this text\n"
+    "  -h, --help       this text\n"
     "\n"
     "Statements, one a line:  ? expr, ...   name := expr   expr\n"
     "Expressions: NAME(arg, , @var) calls a public function; \"text\" 'text'\n"
     "300 -1 7.9 .T. .F. NIL 0d20261226 {1, \"a\"} {|| NIL}; text + text;\n"
     "CHR(n), REPLICATE(text, n), LEN(text). Comments: // and && to the end\n"
     "of a line, * at its start. Exit status 0, or 2 on bad input.\n";
+
+// Reads the whole of f into text; on a failed read, the reason.
+std::optional<std::string> read_all(std::FILE* f, std::string& text)
+{
+    char buffer[1 << 16];
+    errno = 0;
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        text.append(buffer, n);
+    }
+    if (std::ferror(f)) {
+        return std::string(errno != 0 ? std::strerror(errno) : "read error");
+    }
+    return std::nullopt;
+}
+
+// The text of a procedure file, or of in for "-"; a UTF-8 byte-order mark at
+// its very start, as editors write one, is dropped. On failure, the reason.
+std::optional<std::string> read_source(const std::string& path, std::FILE* in, std::string& text)
+{
+    std::optional<std::string> failed;
+    if (path == "-") {
+        failed = read_all(in, text);
+    } else {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+        failed = f ? read_all(f.get(), text) : std::string(std::strerror(errno));
+    }
+    if (!failed && text.starts_with("\xEF\xBB\xBF")) {
+        text.erase(0, 3);
+    }
+    return failed;
+}
 
 }  // namespace
 
@@ -326,7 +359,7 @@ int run_program(std::string_view source, std::string_view file_name, const Optio
     return run_sources(std::span(&one, 1), options, out, err);
 }
 
-int run_command_line(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::ostream& out, std::ostream& err)
 {
     Options options;
     std::string statements;
@@ -338,7 +371,7 @@ int run_command_line(const std::vector<std::string>& args, std::istream& in, std
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--help") {
+        if (a == "--help" || a == "-h") {
             out << USAGE;
             return OK;
         } else if (a == "--shell=sim") {
@@ -367,29 +400,21 @@ int run_command_line(const std::vector<std::string>& args, std::istream& in, std
         }
     }
 
+    const bool reads_source = file || !have_statements;
+    const std::string path = file.value_or("-");
+    const std::string name = path == "-" ? "<stdin>" : path;
     std::string text;
-    std::string name;
-    if (file || !have_statements) {
-        std::ostringstream buffer;
-        if (!file || *file == "-") {
-            buffer << in.rdbuf();
-            name = "<stdin>";
-        } else {
-            std::ifstream f(*file, std::ios::binary);
-            if (!f) {
-                err << "hostcall: cannot read " << *file << '\n';
-                return BAD_INPUT;
-            }
-            buffer << f.rdbuf();
-            name = *file;
+    if (reads_source) {
+        if (const std::optional<std::string> reason = read_source(path, in, text)) {
+            err << "hostcall: cannot read " << name << ": " << *reason << '\n';
+            return BAD_INPUT;
         }
-        text = std::move(buffer).str();
     }
     std::vector<Source> sources;
     if (have_statements) {
         sources.push_back(Source{statements, "-e"});
     }
-    if (file || !have_statements) {
+    if (reads_source) {
         sources.push_back(Source{text, name});
     }
     return run_sources(sources, options, out, err);

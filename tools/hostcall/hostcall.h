@@ -2,6 +2,7 @@
 // with the simulated resident shell loaded or not.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <iosfwd>
 #include <span>
@@ -46,7 +47,9 @@ int run_program(std::string_view source, std::string_view file_name, const Optio
                 std::ostream& err);
 
 // The command line without the program name: options, -e statements, and a
-// file or "-" for standard input (read when neither a file nor -e is given).
-int run_command_line(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+// file or "-" for standard input, in (read when neither a file nor -e is
+// given). A file or standard input that cannot be read stops the run before
+// any statement with "hostcall: cannot read NAME: reason" and BAD_INPUT.
+int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::ostream& out, std::ostream& err);
 
 }  // namespace hostcall

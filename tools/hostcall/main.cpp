@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <iostream>
 
 #include "tools/hostcall/hostcall.h"
@@ -5,5 +6,5 @@
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return hostcall::run_command_line(args, std::cin, std::cout, std::cerr);
+    return hostcall::run_command_line(args, stdin, std::cout, std::cerr);
 }

@@ -113,7 +113,10 @@ private:
         if (t.kind == Token::Kind::end) {
             return "the end of the line";
         }
-        return "'" + std::string(spelling(t)) + "'";
+        std::string quoted(1, '\'');
+        quoted += spelling(t);
+        quoted += '\'';
+        return quoted;
     }
 
     // A '*' as the first thing on a line makes the whole line a comment.
