@@ -89,19 +89,18 @@ struct MembersAvx2 {
     {
     }
 
-    // All ones in the bytes that are members.
-    CONVERT_AVX2 __m256i bytes(__m256i x) const
+    // All ones in the bytes that are no members.
+    CONVERT_AVX2 __m256i others(__m256i x) const
     {
         const __m256i nibble = _mm256_set1_epi8(0x0F);
         const __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble));
         const __m256i highs = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
-        const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(lows, highs), _mm256_setzero_si256());
-        return _mm256_xor_si256(none, _mm256_set1_epi8(-1));
+        return _mm256_cmpeq_epi8(_mm256_and_si256(lows, highs), _mm256_setzero_si256());
     }
 
     CONVERT_AVX2 std::uint32_t operator()(__m256i x) const
     {
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes(x)));
+        return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(others(x)));
     }
 };
 
@@ -115,60 +114,63 @@ CONVERT_AVX2 inline void store32(unsigned char* p, __m256i x)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x);
 }
 
-// Members add 1 to a byte counter in their lane, summed before it can
-// overflow.
+// Bytes that are no members add 1 to a byte counter in their lane, summed
+// before it can overflow; the members are the rest.
 CONVERT_AVX2 std::size_t count_avx2(const unsigned char* in, std::size_t n, const CpxSet& set)
 {
     const MembersAvx2 members(set);
-    std::size_t count = 0;
+    std::size_t others = 0;
     std::size_t i = 0;
     while (i + 32 <= n) {
         const std::size_t end = i + 255 * 32 < n ? i + 255 * 32 : n;
         __m256i counters = _mm256_setzero_si256();
         for (; i + 32 <= end; i += 32) {
-            counters = _mm256_sub_epi8(counters, members.bytes(load32(in + i)));
+            counters = _mm256_sub_epi8(counters, members.others(load32(in + i)));
         }
         const __m256i sums = _mm256_sad_epu8(counters, _mm256_setzero_si256());
-        count += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
-                                          _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+        others += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                           _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
     }
-    return count + count_scalar(in + i, n - i, set);
+    return i - others + count_scalar(in + i, n - i, set);
 }
 
-// Each block of 32 bytes is stored whole where it would stand without
+// Each block of 64 bytes is stored whole where it would stand without
 // letters; then each letter, in order, gets its three bytes with one
-// four-byte store, and the 32 bytes after it are stored again two places
+// four-byte store, and the 64 bytes after it are stored again two places
 // further on. Later stores overwrite what earlier ones put too far. A block
 // of many letters goes byte by byte instead, each byte's form stored whole and
-// the output advanced by its length. The stores run up to 128 bytes ahead of
-// the output and 64 ahead of the input; the end goes byte by byte.
+// the output advanced by its length. The stores run up to 192 bytes ahead of
+// the output and 128 ahead of the input; the end goes byte by byte.
 CONVERT_AVX2 std::size_t overstrike_avx2(const unsigned char* in, std::size_t n, unsigned char* out,
-                                     std::size_t out_length, int source)
+                                         std::size_t out_length, int source)
 {
-    constexpr int MANY = 12;
+    constexpr int MANY = 24;
     const MembersAvx2 members(LETTER_SETS[static_cast<std::size_t>(source - 1)]);
     const CpxForms& forms = FORMS[static_cast<std::size_t>(source - 1)];
     std::size_t i = 0;
     std::size_t j = 0;
-    for (; i + 64 <= n && j + 128 <= out_length; i += 32) {
-        const __m256i x = load32(in + i);
-        std::uint32_t letters = members(x);
+    for (; i + 128 <= n && j + 192 <= out_length; i += 64) {
+        const __m256i a = load32(in + i);
+        const __m256i b = load32(in + i + 32);
+        std::uint64_t letters = members(a) | std::uint64_t{members(b)} << 32;
         if (std::popcount(letters) > MANY) {
-            for (std::size_t t = 0; t < 32; ++t) {
+            for (std::size_t t = 0; t < 64; ++t) {
                 const std::uint32_t form = forms[in[i + t]];
                 std::memcpy(out + j, &form, 4);
                 j += form >> 24;
             }
             continue;
         }
-        store32(out + j, x);
+        store32(out + j, a);
+        store32(out + j + 32, b);
         for (; letters != 0; letters &= letters - 1) {
             const auto p = static_cast<std::size_t>(std::countr_zero(letters));
             std::memcpy(out + j + p, &forms[in[i + p]], 4);
             store32(out + j + p + 3, load32(in + i + p + 1));
+            store32(out + j + p + 35, load32(in + i + p + 33));
             j += 2;
         }
-        j += 32;
+        j += 64;
     }
     return j + overstrike_scalar(in + i, n - i, out + j, cpx_letters(source));
 }
