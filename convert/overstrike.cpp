@@ -77,6 +77,25 @@ std::size_t overstrike_scalar(const unsigned char* in, std::size_t n, unsigned c
 
 #if CONVERT_X86
 
+// The first byte and the mark of every byte value's form, for the permutes:
+// the mark is 0 where the byte is no letter.
+struct FormBytes {
+    alignas(64) std::array<unsigned char, 256> first;
+    alignas(64) std::array<unsigned char, 256> mark;
+};
+
+constexpr std::array<FormBytes, 6> FORM_BYTES = [] {
+    std::array<FormBytes, 6> all{};
+    for (std::size_t s = 0; s < all.size(); ++s) {
+        for (std::size_t b = 0; b < 256; ++b) {
+            const std::uint32_t form = FORMS[s][b];
+            all[s].first[b] = static_cast<unsigned char>(form);
+            all[s].mark[b] = form >> 24 == 3 ? static_cast<unsigned char>(form >> 16) : 0;
+        }
+    }
+    return all;
+}();
+
 // The members among 32 bytes, bit t for byte t: two byte shuffles look up the
 // classes of the low and the high four bits.
 struct MembersAvx2 {
@@ -124,41 +143,136 @@ CONVERT_AVX2 std::size_t count_avx2(const unsigned char* in, std::size_t n, cons
     while (i + 32 <= n) {
         const std::size_t end = i + 255 * 32 < n ? i + 255 * 32 : n;
         __m256i counters = _mm256_setzero_si256();
+        __m256i more = _mm256_setzero_si256();
+        for (; i + 64 <= end; i += 64) {
+            counters = _mm256_sub_epi8(counters, members.others(load32(in + i)));
+            more = _mm256_sub_epi8(more, members.others(load32(in + i + 32)));
+        }
         for (; i + 32 <= end; i += 32) {
             counters = _mm256_sub_epi8(counters, members.others(load32(in + i)));
         }
-        const __m256i sums = _mm256_sad_epu8(counters, _mm256_setzero_si256());
+        counters = _mm256_add_epi64(_mm256_sad_epu8(counters, _mm256_setzero_si256()), _mm256_sad_epu8(more, _mm256_setzero_si256()));
+        const __m256i sums = counters;
         others += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
                                            _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
     }
     return i - others + count_scalar(in + i, n - i, set);
 }
 
+// The letter rows of a source table, by high four bits, each with the
+// first byte (as the difference from the byte) and the mark of every low four
+// bits: a block of many letters looks its forms up a row at a time.
+struct FormRows {
+    std::size_t count;
+    std::array<unsigned char, 8> high;
+    std::array<std::array<unsigned char, 16>, 8> first;
+    std::array<std::array<unsigned char, 16>, 8> mark;
+};
+
+constexpr std::array<FormRows, 6> FORM_ROWS = [] {
+    std::array<FormRows, 6> all{};
+    for (std::size_t s = 0; s < all.size(); ++s) {
+        for (std::size_t h = 0; h < 16; ++h) {
+            if (LETTER_SETS[s].high[h] == 0) {
+                continue;
+            }
+            FormRows& rows = all[s];
+            for (std::size_t l = 0; l < 16; ++l) {
+                const std::size_t b = h << 4 | l;
+                rows.first[rows.count][l] = static_cast<unsigned char>(FORM_BYTES[s].first[b] ^ b);
+                rows.mark[rows.count][l] = FORM_BYTES[s].mark[b];
+            }
+            rows.high[rows.count++] = static_cast<unsigned char>(h);
+        }
+    }
+    return all;
+}();
+
+// For each eight bits of letters among eight bytes, where each of the up to
+// 24 bytes of their forms comes from: byte t's first byte at t, its mark at
+// 8 + t, and a backspace where the index has its top bit set.
+constexpr unsigned char FROM_BACKSPACE = 0x80;
+constexpr std::array<std::array<unsigned char, 32>, 256> EXPANSIONS = [] {
+    std::array<std::array<unsigned char, 32>, 256> all{};
+    for (std::size_t bits = 0; bits < all.size(); ++bits) {
+        std::size_t to = 0;
+        for (unsigned char t = 0; t < 8; ++t) {
+            all[bits][to++] = t;
+            if ((bits >> t & 1) != 0) {
+                all[bits][to++] = FROM_BACKSPACE;
+                all[bits][to++] = static_cast<unsigned char>(8 + t);
+            }
+        }
+        while (to < 32) {
+            all[bits][to++] = FROM_BACKSPACE;
+        }
+    }
+    return all;
+}();
+
+// The forms of 32 bytes of many letters: first bytes and marks looked up a
+// row at a time, then each eight bytes' forms laid out by one byte shuffle.
+// Writes 32 bytes past the forms' end; returns their length.
+CONVERT_AVX2 std::size_t many_letters_avx2(__m256i x, std::uint32_t letters, const FormRows& rows, unsigned char* out)
+{
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i low = _mm256_and_si256(x, nibble);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+    __m256i first = x;
+    __m256i mark = _mm256_setzero_si256();
+    for (std::size_t r = 0; r < rows.count; ++r) {
+        const __m256i in_row = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(static_cast<char>(rows.high[r])));
+        const __m256i f = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.first[r].data())));
+        const __m256i m = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.mark[r].data())));
+        first = _mm256_xor_si256(first, _mm256_and_si256(_mm256_shuffle_epi8(f, low), in_row));
+        mark = _mm256_or_si256(mark, _mm256_and_si256(_mm256_shuffle_epi8(m, low), in_row));
+    }
+    // Eight first bytes and their eight marks in each 16: bytes 0 to 7 and
+    // 16 to 23 in one register, 8 to 15 and 24 to 31 in the other.
+    const __m256i evens = _mm256_unpacklo_epi64(first, mark);
+    const __m256i odds = _mm256_unpackhi_epi64(first, mark);
+    const __m256i sources[4] = {
+        _mm256_permute2x128_si256(evens, evens, 0x00),
+        _mm256_permute2x128_si256(odds, odds, 0x00),
+        _mm256_permute2x128_si256(evens, evens, 0x11),
+        _mm256_permute2x128_si256(odds, odds, 0x11),
+    };
+    const __m256i from_backspace = _mm256_set1_epi8(static_cast<char>(FROM_BACKSPACE));
+    const __m256i backspace = _mm256_set1_epi8(static_cast<char>(CPX_BACKSPACE));
+    std::size_t j = 0;
+    for (std::size_t g = 0; g < 4; ++g) {
+        const unsigned bits = letters >> (8 * g) & 0xFF;
+        const __m256i from = load32(EXPANSIONS[bits].data());
+        const __m256i forms = _mm256_shuffle_epi8(sources[g], from);
+        store32(out + j, _mm256_or_si256(forms, _mm256_and_si256(_mm256_cmpeq_epi8(from, from_backspace), backspace)));
+        j += 8 + 2 * static_cast<std::size_t>(std::popcount(bits));
+    }
+    return j;
+}
+
 // Each block of 64 bytes is stored whole where it would stand without
 // letters; then each letter, in order, gets its three bytes with one
 // four-byte store, and the 64 bytes after it are stored again two places
 // further on. Later stores overwrite what earlier ones put too far. A block
-// of many letters goes byte by byte instead, each byte's form stored whole and
-// the output advanced by its length. The stores run up to 192 bytes ahead of
-// the output and 128 ahead of the input; the end goes byte by byte.
+// of many letters has its forms looked up and laid out by byte shuffles
+// instead. The stores run up to 256 bytes ahead of the output and 128 ahead
+// of the input; the end goes byte by byte.
 CONVERT_AVX2 std::size_t overstrike_avx2(const unsigned char* in, std::size_t n, unsigned char* out,
                                          std::size_t out_length, int source)
 {
-    constexpr int MANY = 24;
+    constexpr int MANY = 8;
+    const FormRows& rows = FORM_ROWS[static_cast<std::size_t>(source - 1)];
     const MembersAvx2 members(LETTER_SETS[static_cast<std::size_t>(source - 1)]);
     const CpxForms& forms = FORMS[static_cast<std::size_t>(source - 1)];
     std::size_t i = 0;
     std::size_t j = 0;
-    for (; i + 128 <= n && j + 192 <= out_length; i += 64) {
+    for (; i + 128 <= n && j + 256 <= out_length; i += 64) {
         const __m256i a = load32(in + i);
         const __m256i b = load32(in + i + 32);
         std::uint64_t letters = members(a) | std::uint64_t{members(b)} << 32;
         if (std::popcount(letters) > MANY) {
-            for (std::size_t t = 0; t < 64; ++t) {
-                const std::uint32_t form = forms[in[i + t]];
-                std::memcpy(out + j, &form, 4);
-                j += form >> 24;
-            }
+            j += many_letters_avx2(a, static_cast<std::uint32_t>(letters), rows, out + j);
+            j += many_letters_avx2(b, static_cast<std::uint32_t>(letters >> 32), rows, out + j);
             continue;
         }
         store32(out + j, a);
@@ -174,25 +288,6 @@ CONVERT_AVX2 std::size_t overstrike_avx2(const unsigned char* in, std::size_t n,
     }
     return j + overstrike_scalar(in + i, n - i, out + j, cpx_letters(source));
 }
-
-// The first byte and the mark of every byte value's form, for the permutes:
-// the mark is 0 where the byte is no letter.
-struct FormBytes {
-    alignas(64) std::array<unsigned char, 256> first;
-    alignas(64) std::array<unsigned char, 256> mark;
-};
-
-constexpr std::array<FormBytes, 6> FORM_BYTES = [] {
-    std::array<FormBytes, 6> all{};
-    for (std::size_t s = 0; s < all.size(); ++s) {
-        for (std::size_t b = 0; b < 256; ++b) {
-            const std::uint32_t form = FORMS[s][b];
-            all[s].first[b] = static_cast<unsigned char>(form);
-            all[s].mark[b] = form >> 24 == 3 ? static_cast<unsigned char>(form >> 16) : 0;
-        }
-    }
-    return all;
-}();
 
 // The bytes of a quarter of a block, 16, each as three places: first byte,
 // backspace and mark. Place s takes byte s / 3; its first byte from the
