@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 
 #include "convert/kernel.h"
 #include "convert/tables.h"

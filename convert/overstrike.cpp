@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "convert/cpx.h"
-
 #include "convert/vector.h"
 
 namespace {
@@ -143,16 +142,10 @@ CONVERT_AVX2 std::size_t count_avx2(const unsigned char* in, std::size_t n, cons
     while (i + 32 <= n) {
         const std::size_t end = i + 255 * 32 < n ? i + 255 * 32 : n;
         __m256i counters = _mm256_setzero_si256();
-        __m256i more = _mm256_setzero_si256();
-        for (; i + 64 <= end; i += 64) {
-            counters = _mm256_sub_epi8(counters, members.others(load32(in + i)));
-            more = _mm256_sub_epi8(more, members.others(load32(in + i + 32)));
-        }
         for (; i + 32 <= end; i += 32) {
             counters = _mm256_sub_epi8(counters, members.others(load32(in + i)));
         }
-        counters = _mm256_add_epi64(_mm256_sad_epu8(counters, _mm256_setzero_si256()), _mm256_sad_epu8(more, _mm256_setzero_si256()));
-        const __m256i sums = counters;
+        const __m256i sums = _mm256_sad_epu8(counters, _mm256_setzero_si256());
         others += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
                                            _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
     }
@@ -303,8 +296,8 @@ constexpr std::array<std::array<unsigned char, 64>, 4> PLACES = [] {
     return all;
 }();
 
-// Every third place from the first, and from the second: first bytes and
-// backspaces.
+// The places of the 16 bytes' first bytes, and of their backspaces just
+// after.
 constexpr std::uint64_t FIRST_PLACES = 0x249249249249;
 constexpr std::uint64_t BACKSPACE_PLACES = FIRST_PLACES << 1;
 

@@ -1,11 +1,10 @@
 // The stripping of backspace and escape pairs: the scalar kernel, plainly
-// byte by byte, and a vector kernel tested against it.
+// byte by byte, and the vector kernels tested against it.
 #include <array>
 #include <bit>
 #include <cstdint>
 
 #include "convert/cpx.h"
-
 #include "convert/vector.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "convert/cpx.h"
-
 #include "convert/vector.h"
 
 namespace {
