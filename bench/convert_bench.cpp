@@ -303,7 +303,6 @@ enum class Measure {
     nanoseconds,
 };
 
-constexpr ConvertKernel SCALAR = ConvertKernel::scalar;
 constexpr ConvertKernel AVX2 = ConvertKernel::avx2;
 constexpr ConvertKernel AVX512 = ConvertKernel::avx512vbmi;
 
@@ -362,7 +361,7 @@ const std::vector<Case>& cases()
              strip(std::string(HOST_BLOCK_MAX, static_cast<char>(CPX_BACKSPACE)), true, false), emptied, false,
              {{Measure::over_memcpy, "time over memcpy's", 10, {AVX2, AVX512}}}},
             {"SETSHADOW, 80 x 25 screen", "SETSHADOW", shadow(screen_image(), 8, 0), recoloured, false,
-             {{Measure::over_memcpy, "time over memcpy's", 3, {SCALAR, AVX2, AVX512}}}},
+             {{Measure::over_memcpy, "time over memcpy's", 3, {AVX2, AVX512}}}},
         };
     }();
     return all;

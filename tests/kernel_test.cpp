@@ -217,6 +217,16 @@ TEST_P(Kernels, StripMatchesPairByPair)
         }
     }
     inputs.push_back(every_byte());
+    // A pair, and a run of three, whose control byte stands last in a block
+    // of 64: its partner is the next block's first byte.
+    for (std::size_t at : {62u, 63u, 64u, 127u}) {
+        Bytes text(200, 'x');
+        text[at] = 0x08;
+        inputs.push_back(text);
+        text[at - 1] = 0x1B;
+        text[at - 2] = 0x08;
+        inputs.push_back(text);
+    }
     for (const auto& [backspace, escape] : {std::pair{true, false}, {false, true}, {true, true}, {false, false}}) {
         SCOPED_TRACE(testing::Message() << "backspace " << backspace << ", escape " << escape);
         for (const Bytes& text : inputs) {
@@ -253,6 +263,19 @@ TEST_P(Kernels, ThroughTheHost)
     EXPECT_EQ(call("_CPXCHANGE", {val(str(in)), val(num(2)), val(num(5)), ref(added)}),
               str(std::string(want.begin(), want.end())));
     EXPECT_EQ(added, num(0));
+
+    // The overstrike form of a text that fits one block, and back.
+    const Bytes part(text.begin(), text.begin() + 20000);
+    const Bytes overstrike = overstruck(part, CPX_TABLE_852);
+    const Value formed = call("_CPXCHANGE", {val(str(std::string(part.begin(), part.end()))), val(num(2)),
+                                             val(num(3)), ref(added)});
+    EXPECT_EQ(formed, str(std::string(overstrike.begin(), overstrike.end())));
+    EXPECT_EQ(added, num(static_cast<double>(overstrike.size() - part.size())));
+    const Bytes plain = stripped(overstrike, true, false);
+    Value removed;
+    EXPECT_EQ(call("_CPXSTRIP", {val(formed), val(lgc(true)), val(lgc(false)), ref(removed)}),
+              str(std::string(plain.begin(), plain.end())));
+    EXPECT_EQ(removed, num(static_cast<double>(overstrike.size() - plain.size())));
 
     std::string image = in.substr(0, 4000);
     Value variable = str(image);
