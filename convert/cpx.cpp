@@ -24,9 +24,9 @@ std::ptrdiff_t CPXFINDANY(const unsigned char* bytes, std::size_t length, const 
     return -1;
 }
 
-std::size_t CPXCOUNT(const unsigned char* bytes, std::size_t length, const CpxSet& letters)
+std::size_t CPXCOUNT(const unsigned char* bytes, std::size_t length, const CpxSet& letters, CpxPlaces& places)
 {
-    return cpx_count(convert_kernel(), bytes, length, letters);
+    return cpx_count(convert_kernel(), bytes, length, letters, places);
 }
 
 namespace {
@@ -66,8 +66,9 @@ void CPXCHANGE()
     // The overstrike form takes two more bytes for each letter; the block
     // limit refuses a result that outgrows it.
     std::size_t m = n;
+    CpxPlaces letters;
     if (target == CPX_OVERSTRIKE) {
-        m += 2 * CPXCOUNT(as_bytes(text), n, cpx_letter_set(source));
+        m += 2 * CPXCOUNT(as_bytes(text), n, cpx_letter_set(source), letters);
     }
     auto* block = static_cast<unsigned char*>(BLOCK_ALLOC(m));
     if (block == nullptr) {
@@ -75,7 +76,7 @@ void CPXCHANGE()
         return;
     }
     if (target == CPX_OVERSTRIKE) {
-        cpx_overstrike(convert_kernel(), as_bytes(text), n, block, m, source);
+        cpx_overstrike(convert_kernel(), as_bytes(text), n, block, m, source, letters);
     } else {
         cpx_translate(convert_kernel(), as_bytes(text), n, block, cpx_map(source, target));
     }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "convert/kernel.h"
 #include "convert/tables.h"
@@ -45,15 +46,23 @@ constexpr CpxSet cpx_set(const CpxTable& bytes)
 std::ptrdiff_t CPXFINDANY(const unsigned char* bytes, std::size_t length, const unsigned char* set,
                           std::size_t set_length);
 
-// Number of the bytes that are members of the set; a byte counts once also
-// where the letter table behind the set holds its value twice.
-std::size_t CPXCOUNT(const unsigned char* bytes, std::size_t length, const CpxSet& letters);
+// Where the members of a set stand in a text, bit t of word w for byte
+// 64 w + t, as far as the text goes: the count marks them, so that the
+// overstrike form need not look them up again. Enough for the longest text,
+// 65,535 bytes.
+using CpxPlaces = std::array<std::uint64_t, 1024>;
+
+// Number of the bytes that are members of the set, at most 65,535 bytes; a
+// byte counts once also where the letter table behind the set holds its
+// value twice. Marks in places where they stand.
+std::size_t CPXCOUNT(const unsigned char* bytes, std::size_t length, const CpxSet& letters, CpxPlaces& places);
 
 // The letters of source code page number 1 to 6 as a set; constant data.
 const CpxSet& cpx_letter_set(int source);
 
 // The count of CPXCOUNT on the given kernel.
-std::size_t cpx_count(ConvertKernel kernel, const unsigned char* bytes, std::size_t length, const CpxSet& set);
+std::size_t cpx_count(ConvertKernel kernel, const unsigned char* bytes, std::size_t length, const CpxSet& set,
+                      CpxPlaces& places);
 
 // The letter of every byte value under a source table: 0 for none, else k + 1
 // for the first entry k that holds it.
@@ -79,10 +88,11 @@ void cpx_translate(ConvertKernel kernel, const unsigned char* in, std::size_t n,
                    const CpxMap& map);
 
 // Writes the overstrike form of the n bytes at in, letters of source code
-// page number 1 to 6, to out, which holds exactly their whole result of
-// out_length bytes; returns the bytes written.
+// page number 1 to 6 that stand where the count put them, to out, which
+// holds exactly their whole result of out_length bytes; returns the bytes
+// written.
 std::size_t cpx_overstrike(ConvertKernel kernel, const unsigned char* in, std::size_t n, unsigned char* out,
-                           std::size_t out_length, int source);
+                           std::size_t out_length, int source, const CpxPlaces& letters);
 
 // Copies the n bytes at in to out without each backspace (when backspace is
 // set) and each escape (when escape is set) and the byte after it; out holds

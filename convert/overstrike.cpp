@@ -48,11 +48,17 @@ constexpr std::array<CpxForms, 6> FORMS = [] {
     return all;
 }();
 
-std::size_t count_scalar(const unsigned char* in, std::size_t n, const CpxSet& set)
+// Counts and marks the members a word of places at a time.
+std::size_t count_scalar(const unsigned char* in, std::size_t n, const CpxSet& set, std::uint64_t* places)
 {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        count += set.member[in[i]] ? 1 : 0;
+    for (std::size_t i = 0; i < n; i += 64) {
+        std::uint64_t bits = 0;
+        for (std::size_t t = 0; t < 64 && i + t < n; ++t) {
+            bits |= std::uint64_t{set.member[in[i + t]]} << t;
+        }
+        places[i / 64] = bits;
+        count += static_cast<std::size_t>(std::popcount(bits));
     }
     return count;
 }
@@ -107,18 +113,13 @@ struct MembersAvx2 {
     {
     }
 
-    // All ones in the bytes that are no members.
-    CONVERT_AVX2 __m256i others(__m256i x) const
+    CONVERT_AVX2 std::uint32_t operator()(__m256i x) const
     {
         const __m256i nibble = _mm256_set1_epi8(0x0F);
         const __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble));
         const __m256i highs = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
-        return _mm256_cmpeq_epi8(_mm256_and_si256(lows, highs), _mm256_setzero_si256());
-    }
-
-    CONVERT_AVX2 std::uint32_t operator()(__m256i x) const
-    {
-        return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(others(x)));
+        const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(lows, highs), _mm256_setzero_si256());
+        return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
     }
 };
 
@@ -132,24 +133,17 @@ CONVERT_AVX2 inline void store32(unsigned char* p, __m256i x)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x);
 }
 
-// Bytes that are no members add 1 to a byte counter in their lane, summed
-// before it can overflow; the members are the rest.
-CONVERT_AVX2 std::size_t count_avx2(const unsigned char* in, std::size_t n, const CpxSet& set)
+CONVERT_AVX2 std::size_t count_avx2(const unsigned char* in, std::size_t n, const CpxSet& set, CpxPlaces& places)
 {
     const MembersAvx2 members(set);
-    std::size_t others = 0;
+    std::size_t count = 0;
     std::size_t i = 0;
-    while (i + 32 <= n) {
-        const std::size_t end = i + 255 * 32 < n ? i + 255 * 32 : n;
-        __m256i counters = _mm256_setzero_si256();
-        for (; i + 32 <= end; i += 32) {
-            counters = _mm256_sub_epi8(counters, members.others(load32(in + i)));
-        }
-        const __m256i sums = _mm256_sad_epu8(counters, _mm256_setzero_si256());
-        others += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
-                                           _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+    for (; i + 64 <= n; i += 64) {
+        const std::uint64_t bits = members(load32(in + i)) | std::uint64_t{members(load32(in + i + 32))} << 32;
+        places[i / 64] = bits;
+        count += static_cast<std::size_t>(std::popcount(bits));
     }
-    return i - others + count_scalar(in + i, n - i, set);
+    return count + count_scalar(in + i, n - i, set, places.data() + i / 64);
 }
 
 // The letter rows of a source table, by high four bits, each with the
@@ -251,18 +245,17 @@ CONVERT_AVX2 std::size_t many_letters_avx2(__m256i x, std::uint32_t letters, con
 // instead. The stores run up to 256 bytes ahead of the output and 128 ahead
 // of the input; the end goes byte by byte.
 CONVERT_AVX2 std::size_t overstrike_avx2(const unsigned char* in, std::size_t n, unsigned char* out,
-                                         std::size_t out_length, int source)
+                                         std::size_t out_length, int source, const CpxPlaces& places)
 {
     constexpr int MANY = 8;
     const FormRows& rows = FORM_ROWS[static_cast<std::size_t>(source - 1)];
-    const MembersAvx2 members(LETTER_SETS[static_cast<std::size_t>(source - 1)]);
     const CpxForms& forms = FORMS[static_cast<std::size_t>(source - 1)];
     std::size_t i = 0;
     std::size_t j = 0;
     for (; i + 128 <= n && j + 256 <= out_length; i += 64) {
         const __m256i a = load32(in + i);
         const __m256i b = load32(in + i + 32);
-        std::uint64_t letters = members(a) | std::uint64_t{members(b)} << 32;
+        std::uint64_t letters = places[i / 64];
         if (std::popcount(letters) > MANY) {
             j += many_letters_avx2(a, static_cast<std::uint32_t>(letters), rows, out + j);
             j += many_letters_avx2(b, static_cast<std::uint32_t>(letters >> 32), rows, out + j);
@@ -321,17 +314,21 @@ struct MembersAvx512 {
     }
 };
 
-CONVERT_AVX512 std::size_t count_avx512(const unsigned char* in, std::size_t n, const CpxSet& set)
+CONVERT_AVX512 std::size_t count_avx512(const unsigned char* in, std::size_t n, const CpxSet& set, CpxPlaces& places)
 {
     const MembersAvx512 members(set);
     std::size_t count = 0;
     std::size_t i = 0;
     for (; i + 64 <= n; i += 64) {
-        count += static_cast<std::size_t>(std::popcount(members(_mm512_loadu_si512(in + i))));
+        const std::uint64_t bits = members(_mm512_loadu_si512(in + i));
+        places[i / 64] = bits;
+        count += static_cast<std::size_t>(std::popcount(bits));
     }
     if (i < n) {
         const __mmask64 part = first_bits(n - i);
-        count += static_cast<std::size_t>(std::popcount(members(_mm512_maskz_loadu_epi8(part, in + i), part)));
+        const std::uint64_t bits = members(_mm512_maskz_loadu_epi8(part, in + i), part);
+        places[i / 64] = bits;
+        count += static_cast<std::size_t>(std::popcount(bits));
     }
     return count;
 }
@@ -381,17 +378,16 @@ struct ManyLettersAvx512 {
 // and the last part block, goes through the compress instead. The stores run
 // up to 192 bytes ahead of the output and 128 ahead of the input.
 CONVERT_AVX512 std::size_t overstrike_avx512(const unsigned char* in, std::size_t n, unsigned char* out,
-                                            std::size_t out_length, int source)
+                                            std::size_t out_length, int source, const CpxPlaces& places)
 {
     constexpr int MANY = 16;
-    const MembersAvx512 members(LETTER_SETS[static_cast<std::size_t>(source - 1)]);
     const ManyLettersAvx512 many(FORM_BYTES[static_cast<std::size_t>(source - 1)]);
     const CpxForms& forms = FORMS[static_cast<std::size_t>(source - 1)];
     std::size_t i = 0;
     std::size_t j = 0;
     for (; i + 128 <= n && j + 192 <= out_length; i += 64) {
         const __m512i x = _mm512_loadu_si512(in + i);
-        std::uint64_t letters = members(x);
+        std::uint64_t letters = places[i / 64];
         if (std::popcount(letters) > MANY) {
             j += many(x, 64, letters, out + j);
             continue;
@@ -407,9 +403,8 @@ CONVERT_AVX512 std::size_t overstrike_avx512(const unsigned char* in, std::size_
     }
     for (; i < n; i += 64) {
         const std::size_t part = n - i < 64 ? n - i : 64;
-        const __mmask64 valid = first_bits(part);
-        const __m512i x = _mm512_maskz_loadu_epi8(valid, in + i);
-        j += many(x, part, members(x, valid), out + j);
+        const __m512i x = _mm512_maskz_loadu_epi8(first_bits(part), in + i);
+        j += many(x, part, places[i / 64], out + j);
     }
     return j;
 }
@@ -423,36 +418,38 @@ const CpxSet& cpx_letter_set(int source)
     return LETTER_SETS[static_cast<std::size_t>(source - 1)];
 }
 
-std::size_t cpx_count(ConvertKernel kernel, const unsigned char* bytes, std::size_t length, const CpxSet& set)
+std::size_t cpx_count(ConvertKernel kernel, const unsigned char* bytes, std::size_t length, const CpxSet& set,
+                      CpxPlaces& places)
 {
 #if CONVERT_X86
     if (set.classes_exact) {
         switch (kernel) {
         case ConvertKernel::avx512vbmi:
-            return count_avx512(bytes, length, set);
+            return count_avx512(bytes, length, set, places);
         case ConvertKernel::avx2:
-            return count_avx2(bytes, length, set);
+            return count_avx2(bytes, length, set, places);
         case ConvertKernel::scalar:
             break;
         }
     }
 #endif
     (void)kernel;
-    return count_scalar(bytes, length, set);
+    return count_scalar(bytes, length, set, places.data());
 }
 
 std::size_t cpx_overstrike(ConvertKernel kernel, const unsigned char* in, std::size_t n, unsigned char* out,
-                           std::size_t out_length, int source)
+                           std::size_t out_length, int source, const CpxPlaces& letters)
 {
     switch (kernel) {
 #if CONVERT_X86
     case ConvertKernel::avx512vbmi:
-        return overstrike_avx512(in, n, out, out_length, source);
+        return overstrike_avx512(in, n, out, out_length, source, letters);
     case ConvertKernel::avx2:
-        return overstrike_avx2(in, n, out, out_length, source);
+        return overstrike_avx2(in, n, out, out_length, source, letters);
 #endif
     default:
         (void)out_length;
+        (void)letters;
         return overstrike_scalar(in, n, out, cpx_letters(source));
     }
 }

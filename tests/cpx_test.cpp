@@ -372,9 +372,12 @@ TEST(CpxSearch, FindAnyAndCount)
 
     // Counted once each, also where the table holds a byte twice.
     const std::string plain = "zzZ-a" + bytes({0xA5});
-    EXPECT_EQ(CPXCOUNT(text(plain), plain.size(), cpx_letter_set(CPX_PLAIN)), 4u);
-    EXPECT_EQ(CPXCOUNT(text(plain), plain.size(), cpx_letter_set(CPX_852)), 1u);
-    EXPECT_EQ(CPXCOUNT(text(plain), 0, cpx_letter_set(CPX_PLAIN)), 0u);
+    CpxPlaces places;
+    EXPECT_EQ(CPXCOUNT(text(plain), plain.size(), cpx_letter_set(CPX_PLAIN), places), 4u);
+    EXPECT_EQ(places[0], 0b10111u);
+    EXPECT_EQ(CPXCOUNT(text(plain), plain.size(), cpx_letter_set(CPX_852), places), 1u);
+    EXPECT_EQ(places[0], 0b100000u);
+    EXPECT_EQ(CPXCOUNT(text(plain), 0, cpx_letter_set(CPX_PLAIN), places), 0u);
 }
 
 }  // namespace

@@ -191,13 +191,21 @@ TEST_P(Kernels, CountAndOverstrikeMatchLetterByLetter)
             inputs.push_back(every_byte());
             for (const Bytes& text : inputs) {
                 const std::size_t count = found_letters(text, from);
-                ASSERT_EQ(cpx_count(GetParam(), text.data(), text.size(), cpx_letter_set(source)), count)
+                CpxPlaces places;
+                ASSERT_EQ(cpx_count(GetParam(), text.data(), text.size(), cpx_letter_set(source), places), count)
                     << "length " << text.size();
+                for (std::size_t i = 0; i < text.size(); ++i) {
+                    ASSERT_EQ(places[i / 64] >> (i % 64) & 1, found_letters({text[i]}, from)) << "byte " << i;
+                }
+                if (text.size() % 64 != 0) {
+                    ASSERT_EQ(places[text.size() / 64] >> (text.size() % 64), 0u) << "marks past the text";
+                }
                 const Bytes want = overstruck(text, from);
                 ASSERT_EQ(want.size(), text.size() + 2 * count);
                 Bytes out(want.size());
-                EXPECT_EQ(cpx_overstrike(GetParam(), text.data(), text.size(), out.data(), out.size(), source),
-                          out.size());
+                EXPECT_EQ(
+                    cpx_overstrike(GetParam(), text.data(), text.size(), out.data(), out.size(), source, places),
+                    out.size());
                 ASSERT_EQ(out, want) << "length " << text.size();
             }
         }
