@@ -15,6 +15,7 @@
 //   convert_bench [--kernel=scalar|avx2|avx512vbmi] [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -535,6 +536,8 @@ void register_all(std::vector<Prepared>& prepared)
 // give one, else the run's own.
 class Recorder : public benchmark::ConsoleReporter {
 public:
+    explicit Recorder(OutputOptions options) : ConsoleReporter(options) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
@@ -680,6 +683,23 @@ std::vector<char*> with_defaults(int argc, char** argv)
     return args;
 }
 
+// A reporter of our own is not told --benchmark_color: it takes it here. The
+// library's own values: auto (the default) colours a terminal only; false,
+// no, off and 0 never colour.
+benchmark::ConsoleReporter::OutputOptions console_options(const std::vector<char*>& args)
+{
+    constexpr std::string_view flag = "--benchmark_color=";
+    std::string_view color = "auto";
+    for (const char* arg : args) {
+        if (std::string_view(arg).substr(0, flag.size()) == flag) {
+            color = std::string_view(arg).substr(flag.size());
+        }
+    }
+    const bool off = color == "false" || color == "no" || color == "off" || color == "0";
+    const bool on = color == "auto" ? isatty(fileno(stdout)) != 0 : !off;
+    return on ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -688,6 +708,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<char*> args = with_defaults(argc, argv);
+    const benchmark::ConsoleReporter::OutputOptions options = console_options(args);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
@@ -717,7 +738,7 @@ int main(int argc, char** argv)
     }
     register_all(prepared);
 
-    Recorder recorder;
+    Recorder recorder(options);
     benchmark::RunSpecifiedBenchmarks(&recorder);
     print_ratios(recorder, prepared);
     benchmark::Shutdown();
