@@ -30,19 +30,18 @@ static_assert(
     "every letter table spans at most eight high four bits");
 
 // The output of every byte value under a source table, its bytes from the
-// lowest: the byte itself, or the letter's plain letter, backspace and mark;
-// the highest byte holds the output's length, 1 or 3.
+// lowest: the byte itself, or the letter's plain letter, backspace and mark.
 using CpxForms = std::array<std::uint32_t, 256>;
 
 constexpr std::array<CpxForms, 6> FORMS = [] {
     std::array<CpxForms, 6> all{};
     for (std::size_t s = 0; s < all.size(); ++s) {
         for (std::size_t b = 0; b < 256; ++b) {
-            all[s][b] = static_cast<std::uint32_t>(b) | std::uint32_t{1} << 24;
+            all[s][b] = static_cast<std::uint32_t>(b);
         }
         for (std::size_t k = CPX_LETTERS; k-- > 0;) {
             all[s][CPX_TABLES[s][k]] = CPX_TABLE_PLAIN[k] | std::uint32_t{CPX_BACKSPACE} << 8 |
-                                       std::uint32_t{CPX_TABLE_MARK[k]} << 16 | std::uint32_t{3} << 24;
+                                       std::uint32_t{CPX_TABLE_MARK[k]} << 16;
         }
     }
     return all;
@@ -95,7 +94,7 @@ constexpr std::array<FormBytes, 6> FORM_BYTES = [] {
         for (std::size_t b = 0; b < 256; ++b) {
             const std::uint32_t form = FORMS[s][b];
             all[s].first[b] = static_cast<unsigned char>(form);
-            all[s].mark[b] = form >> 24 == 3 ? static_cast<unsigned char>(form >> 16) : 0;
+            all[s].mark[b] = LETTER_SETS[s].member[b] ? static_cast<unsigned char>(form >> 16) : 0;
         }
     }
     return all;

@@ -97,7 +97,6 @@ void translate_scalar(const unsigned char* in, std::size_t n, unsigned char* out
 // bits and the bytes whose high four bits name the row keep what it found.
 // The bytes after the last whole 32 are done again in one last block that
 // overlaps the one before.
-
 // With the number of rows fixed, the rows stay in registers.
 template <std::size_t R>
 CONVERT_AVX2 void translate_rows_avx2(const unsigned char* in, std::size_t n, unsigned char* out, const CpxMap& map)
@@ -133,7 +132,7 @@ CONVERT_AVX2 void translate_rows_avx2(const unsigned char* in, std::size_t n, un
 
 template <std::size_t... R>
 CONVERT_AVX2 void translate_avx2_with(std::index_sequence<R...>, const unsigned char* in, std::size_t n,
-                                  unsigned char* out, const CpxMap& map)
+                                      unsigned char* out, const CpxMap& map)
 {
     ((map.row_count == R ? translate_rows_avx2<R>(in, n, out, map) : void()), ...);
 }

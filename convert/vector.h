@@ -2,6 +2,9 @@
 // each kernel is built for, and the helpers that more than one kernel uses.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "convert/kernel.h"
 
 #if CONVERT_X86
